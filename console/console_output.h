@@ -1,0 +1,56 @@
+#pragma once
+// Console output records: every record starts with a line-control character that is not
+// shown, and the CR LF ending a line is owed until something else is written.
+
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace karventolumis {
+
+// The process-wide state of the console output unit.
+struct ConsoleOutput {
+    bool line_open = false;    // a record was written and its CR LF is still owed
+    bool interactive = false;  // stdin and stdout are both character devices; fixed at start-up
+    int descriptor = 1;        // where the bytes go: standard output (tests point it elsewhere)
+};
+
+ConsoleOutput& console_output();
+
+enum class FieldPrecision { Real64, Real32 };
+
+// One fixed-point field of a number record.
+struct NumberField {
+    int blanks_before;  // blanks written before the field
+    int width;          // w: the field's width in characters
+    int decimals;       // d: digits after the decimal point
+    double value;       // a Real32 field holds its float widened exactly
+    FieldPrecision precision;
+};
+
+// Joins the items, cuts the result into records of 79 visible characters and writes them.
+void write_text_record(std::span<const std::string_view> items);
+inline void write_text_record(std::initializer_list<std::string_view> items) {
+    write_text_record(std::span<const std::string_view>(items.begin(), items.size()));
+}
+
+// Writes exactly one record made of the fields.
+void write_number_record(std::span<const NumberField> fields);
+inline void write_number_record(std::initializer_list<NumberField> fields) {
+    write_number_record(std::span<const NumberField>(fields.begin(), fields.size()));
+}
+
+// The text of one field: exactly `width` characters.
+std::string format_fixed(double value, FieldPrecision precision, int width, int decimals);
+
+// Hooks that settle the owed line end around a read statement, the pause and the end of a run.
+void begin_console_read();
+void end_console_read();
+void end_open_line();
+
+// True when fstat succeeds on the descriptor and it is a character device (a terminal,
+// /dev/null); files, pipes and closed descriptors are not.
+bool is_character_device(int descriptor);
+
+}  // namespace karventolumis
