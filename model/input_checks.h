@@ -1,0 +1,31 @@
+#pragma once
+// The rules that decide whether the model may be evaluated at an input: the model's range,
+// the vapour pressure of water and the CO2 hydrate stability field. The console dialogue and
+// every embedding program apply exactly these rules, in this order.
+
+#include "model/brine_composition.h"
+#include "model/function_choice.h"
+
+namespace karventolumis {
+
+enum class InputRefusal {
+    None,     // the input may be evaluated
+    Range,    // T, P or the salt molality outside the model's range
+    Vapor,    // P at or below the vapour pressure of water: no CO2 in the gas
+    Hydrate,  // at 293 K or below, P at or above the CO2 hydrate equilibrium pressure
+};
+
+// The salt molality that the range check tests, mol/kg, single precision as the console
+// forms it: the NaCl molality (function 1), the NaCl-equivalent of the salinity (function 2),
+// or the sum of the cation molalities (function 3). For choices other than 1 to 3 it is 0.
+float check_molality(FunctionChoice choice, double m_nacl, float salinity_permil,
+                     const BrineComposition& composition);
+
+// Forms the check molality, then applies the range, vapour and hydrate checks, in this
+// order, to a calculation of `choice` at T (K) and P (bar, total pressure). Returns the first
+// refusal, or InputRefusal::None. For function 2 the composition is not read (the salinity
+// is); the caller makes it with seawater_composition before or after, as it likes.
+InputRefusal check_inputs(FunctionChoice choice, double T_K, double P_bar, double m_nacl,
+                          float salinity_permil, const BrineComposition& composition);
+
+}  // namespace karventolumis
