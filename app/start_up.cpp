@@ -1,0 +1,33 @@
+#include "app/start_up.h"
+
+#include <csignal>
+
+#include "console/console_input.h"
+#include "console/console_output.h"
+#include "console/floating_point_traps.h"
+#include "console/run_time_stop.h"
+
+namespace karventolumis {
+
+void stop_on_math_failure(const MathFailure& failure) {
+    char text[32];
+    stop_with_run_time_error(static_cast<int>(failure.failure_class), StatementKind::Math, {},
+                             failure_message(failure, text));
+}
+
+void start_up_program() {
+    set_floating_point_environment();
+    set_math_error_handler(&stop_on_math_failure);
+
+    // A reader that went away must not kill the process without a word: the write then
+    // fails with EPIPE, which the console ignores like any other lost output.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+
+    console_output().interactive = is_character_device(0) && is_character_device(1);
+    console_input().is_console = is_character_device(0);
+}
+
+}  // namespace karventolumis

@@ -1,0 +1,70 @@
+// Floating-point traps. feenableexcept unmasks the exceptions on both the SSE unit, where
+// x86-64 does its double and float arithmetic, and the x87 unit; the kernel then sends
+// SIGFPE at the instruction that raised one.
+
+#include "console/floating_point_traps.h"
+
+#include <cfenv>
+#include <csignal>
+#include <string_view>
+
+#include <fenv.h>  // feenableexcept (a GNU extension)
+
+#if defined(__i386__)
+#include <fpu_control.h>
+#endif
+
+#include "console/run_time_stop.h"
+
+namespace karventolumis {
+namespace {
+
+// The trap's report, fixed in advance: the handler formats nothing.
+struct TrapReport {
+    int number;
+    std::string_view message;
+};
+
+constexpr TrapReport invalid_report{6101, "floating-point error: invalid"};
+constexpr TrapReport divide_by_zero_report{6103, "floating-point error: divide by zero"};
+constexpr TrapReport overflow_report{6104, "floating-point error: overflow"};
+
+// A trap can come at any instruction of the program's own arithmetic, so the handler does
+// the minimum: it picks a prepared report and hands it to the stop, which uses only
+// write(2) and _exit(2). It never returns, so the trapping instruction is not resumed.
+// Anything the kernel does not name as a division by zero or an overflow (an integer
+// division, a fault of the x87 register stack) is reported as an invalid operation.
+extern "C" void on_floating_point_trap(int, siginfo_t* info, void*) {
+    TrapReport report = invalid_report;
+    if (info != nullptr) {
+        if (info->si_code == FPE_FLTDIV) report = divide_by_zero_report;
+        if (info->si_code == FPE_FLTOVF) report = overflow_report;
+    }
+    stop_with_run_time_error(report.number, StatementKind::Math, {}, report.message);
+}
+
+}  // namespace
+
+void set_floating_point_environment() {
+#if defined(__i386__)
+    // Only an x87 build computes doubles on the x87 unit, whose precision control must
+    // then round to 53 bits. On x86-64 doubles live in SSE registers, which always round
+    // to their own format, so the setting would change nothing there.
+    fpu_control_t control;
+    _FPU_GETCW(control);
+    control = (control & ~_FPU_EXTENDED) | _FPU_DOUBLE;
+    _FPU_SETCW(control);
+#endif
+    // Rounding stays at the system's initial round-to-nearest. Flags raised before the
+    // dialogue (none are expected) must not decide a later trap's kind.
+    std::feclearexcept(FE_ALL_EXCEPT);
+    feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+
+    struct sigaction action {};
+    action.sa_sigaction = on_floating_point_trap;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGFPE, &action, nullptr);
+}
+
+}  // namespace karventolumis

@@ -1,0 +1,206 @@
+// Fixed-point editing of number fields. The value's exact decimal expansion comes from
+// <charconv>; both roundings on top of it (to 17 significant digits, then to the field)
+// are this console's own, half up, because to_chars rounds ties to even. Everything works
+// on the bits and on integers: no floating-point operation runs here, so a field can show
+// a signalling NaN while the invalid-operation trap is armed.
+
+#include "console/format_fixed.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+namespace karventolumis {
+namespace {
+
+constexpr std::uint64_t sign_mask = 0x8000'0000'0000'0000;
+constexpr std::uint64_t exponent_mask = 0x7FF0'0000'0000'0000;
+constexpr std::uint64_t fraction_mask = 0x000F'FFFF'FFFF'FFFF;
+constexpr std::uint64_t quiet_bit = 0x0008'0000'0000'0000;
+// The NaN of an indefinite result (0/0, infinity minus infinity): sign and quiet bit set,
+// the rest of the fraction zero.
+constexpr std::uint64_t indefinite_nan = 0xFFF8'0000'0000'0000;
+
+// The most significant digits the exact decimal expansion of a double can have.
+constexpr int max_exact_digits = 767;
+// Digits kept before the field's rounding; the digit after them decides, half up.
+constexpr int kept_digits = 17;
+
+int decimal_length(std::uint64_t value) {
+    int length = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++length;
+    }
+    return length;
+}
+
+// An upper bound of the significant digits in the exact decimal expansion of m x 2^q
+// (m odd). For q >= 0 it is an integer of at most (bits of m + q) x log10(2) + 1 digits;
+// for q < 0 it equals m x 5^-q / 10^-q, whose digits are those of m x 5^-q.
+int exact_digits_bound(std::uint64_t m, int q) {
+    int bound = q >= 0 ? (static_cast<int>(std::bit_width(m)) + q) * 302 / 1000 + 2
+                       : decimal_length(m) + (-q * 699 + 999) / 1000 + 1;
+    return std::min(bound, max_exact_digits);
+}
+
+std::string_view class_word(std::uint64_t bits) {
+    const std::uint64_t magnitude = bits & ~sign_mask;
+    if (magnitude == exponent_mask) return "1#INF";
+    if (bits == indefinite_nan) return "1#IND";
+    if ((bits & quiet_bit) == 0) return "1#SNAN";
+    return "1#QNAN";
+}
+
+}  // namespace
+
+DecimalDigits decimal_digits(double magnitude) {
+    DecimalDigits result{};
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    if (bits == 0) {
+        result.digits[0] = '0';
+        result.count = 1;
+        result.exponent = 0;
+        return result;
+    }
+
+    // magnitude = m x 2^q with m odd.
+    const int biased_exponent = static_cast<int>(bits >> 52);
+    std::uint64_t m = bits & fraction_mask;
+    int q = -1074;
+    if (biased_exponent != 0) {
+        m |= fraction_mask + 1;
+        q = biased_exponent - 1075;
+    }
+    const int trailing_zero_bits = std::countr_zero(m);
+    m >>= trailing_zero_bits;
+    q += trailing_zero_bits;
+
+    // Asking for at least as many digits as the expansion has makes to_chars exact: it has
+    // nothing to round, and the 18th digit is the true one.
+    char text[max_exact_digits + 16];
+    const int precision = exact_digits_bound(m, q) - 1;
+    const char* const end = std::to_chars(text, text + sizeof text, magnitude,
+                                          std::chars_format::scientific, precision)
+                                .ptr;
+
+    // "d.ddd...e+XX": collect the first 18 digits and the decimal exponent.
+    char leading[kept_digits + 1];
+    int digit_count = 0;
+    const char* p = text;
+    for (; p != end && *p != 'e'; ++p) {
+        if (*p == '.') continue;
+        if (digit_count < kept_digits + 1) leading[digit_count] = *p;
+        ++digit_count;
+    }
+    int exponent = 0;
+    bool negative_exponent = false;
+    for (++p; p < end; ++p) {
+        if (*p == '-') negative_exponent = true;
+        if (*p >= '0' && *p <= '9') exponent = exponent * 10 + (*p - '0');
+    }
+    if (negative_exponent) exponent = -exponent;
+
+    int count = std::min(digit_count, kept_digits);
+    std::copy_n(leading, count, result.digits.begin());
+    result.exponent = exponent + 1;  // d.ddd x 10^e is 0.dddd x 10^(e+1)
+    if (digit_count > kept_digits && leading[kept_digits] >= '5') {
+        int i = kept_digits - 1;
+        while (i >= 0 && result.digits[i] == '9') result.digits[i--] = '0';
+        if (i >= 0) {
+            ++result.digits[i];
+        } else {
+            result.digits[0] = '1';
+            count = 1;
+            ++result.exponent;
+        }
+    }
+    while (count > 1 && result.digits[count - 1] == '0') --count;
+    result.count = count;
+    return result;
+}
+
+void format_fixed_into(char* out, double value, FieldPrecision precision, int width,
+                       int decimals) {
+    if (width <= 0) return;
+    const long long w = width;
+    const long long d = std::max(decimals, 0);
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+
+    if ((bits & exponent_mask) == exponent_mask) {
+        // Infinities and NaNs show their class word, filled up with points, never a sign.
+        const std::string_view word = class_word(bits);
+        const long long shown = std::min<long long>(static_cast<long long>(word.size()), w);
+        std::copy_n(word.data(), shown, out);
+        std::fill(out + shown, out + w, '.');
+        return;
+    }
+
+    DecimalDigits digits = decimal_digits(std::bit_cast<double>(bits & ~sign_mask));
+    const bool is_zero = digits.count == 1 && digits.digits[0] == '0';
+    bool negative = (bits & sign_mask) != 0 && !is_zero;  // zero counts as positive
+    long long integer_digits = is_zero ? 0 : digits.exponent;
+
+    if (integer_digits < -d) {
+        // Every digit lies below the last place shown: only zeros, and no sign.
+        digits.count = 0;
+        negative = false;
+        integer_digits = -d;
+    } else {
+        const long long total_digits = integer_digits + d;
+        const long long limit = precision == FieldPrecision::Real64 ? 16 : 7;
+        const int n = static_cast<int>(std::min(limit, total_digits));
+        if (digits.count > n) {
+            const bool round_up = digits.digits[n] >= '5';
+            digits.count = n;
+            if (!round_up) {
+                // Nothing non-zero left to show: the minus sign goes too.
+                if (std::all_of(digits.digits.begin(), digits.digits.begin() + n,
+                                [](char c) { return c == '0'; })) {
+                    negative = false;
+                }
+            } else {
+                int i = n - 1;
+                while (i >= 0 && digits.digits[i] == '9') digits.digits[i--] = '0';
+                if (i >= 0) {
+                    ++digits.digits[i];
+                } else {
+                    digits.digits[0] = '1';
+                    digits.count = 1;
+                    ++integer_digits;
+                }
+            }
+        }
+    }
+
+    // No zero before the point, except that a field without decimals shows at least "0.".
+    const long long integer_length = integer_digits > 0 ? integer_digits : (d == 0 ? 1 : 0);
+    const long long length = (negative ? 1 : 0) + integer_length + 1 + d;
+    if (length > w) {
+        std::fill(out, out + w, '*');
+        return;
+    }
+
+    auto digit_at = [&](long long index) {
+        return index >= 0 && index < digits.count ? digits.digits[index] : '0';
+    };
+    char* p = std::fill_n(out, w - length, ' ');
+    if (negative) *p++ = '-';
+    if (integer_digits > 0) {
+        for (long long k = 0; k < integer_digits; ++k) *p++ = digit_at(k);
+    } else if (d == 0) {
+        *p++ = '0';
+    }
+    *p++ = '.';
+    for (long long j = 0; j < d; ++j) *p++ = digit_at(integer_digits + j);
+}
+
+std::string format_fixed(double value, FieldPrecision precision, int width, int decimals) {
+    std::string field(static_cast<std::size_t>(std::max(width, 0)), ' ');
+    format_fixed_into(field.data(), value, precision, width, decimals);
+    return field;
+}
+
+}  // namespace karventolumis

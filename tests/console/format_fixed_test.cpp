@@ -1,0 +1,168 @@
+// Fixed-point fields. Expected texts were worked out by hand from the editing rules; the
+// exact decimal expansions they rest on (2.675, 1.00105, 0.1f, 2^-25, 1e-14, ...) were
+// taken from Python's decimal.Decimal(float) and rounded by hand.
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "console/console_output.h"
+#include "console/format_fixed.h"
+
+namespace karventolumis {
+namespace {
+
+constexpr auto R64 = FieldPrecision::Real64;
+constexpr auto R32 = FieldPrecision::Real32;
+
+double from_bits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
+double widened(float value) { return static_cast<double>(value); }
+
+std::string describe(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%a (bits %016llx)", value,
+                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)));
+    return text;
+}
+
+struct FieldCase {
+    const char* name;
+    double value;
+    FieldPrecision precision;
+    int width;
+    int decimals;
+    std::string_view expected;
+};
+
+void expect_fields(std::initializer_list<FieldCase> cases) {
+    for (const FieldCase& c : cases) {
+        EXPECT_EQ(format_fixed(c.value, c.precision, c.width, c.decimals), c.expected)
+            << c.name << ": value " << describe(c.value) << ", w=" << c.width
+            << ", d=" << c.decimals;
+    }
+}
+
+TEST(FormatFixed, ShowsTheDocumentedEdgeCases) {
+    expect_fields({
+        {"one half",                      0.5,         R64, 10, 4, "     .5000"},
+        {"zero",                          0.0,         R64, 10, 4, "     .0000"},
+        {"negative zero",                 -0.0,        R64, 10, 4, "     .0000"},
+        {"negative below half a place",   -0.00004,    R64, 10, 4, "     .0000"},
+        {"negative at half a place",      -0.00005,    R64, 10, 4, "    -.0001"},
+        {"carry into an integer digit",   0.99996,     R64, 10, 4, "    1.0000"},
+        {"300 with three decimals",       300.0,       R64, 10, 3, "   300.000"},
+        {"six integer digits after round", 99999.99996, R64, 10, 4, "**********"},
+        {"negative, five integer digits", -12345.5,    R64, 10, 4, "**********"},
+        {"positive infinity",             std::numeric_limits<double>::infinity(),
+                                                       R64, 10, 4, "1#INF....."},
+        {"single-precision 0.7",          widened(0.7F), R32, 10, 4, "     .7000"},
+    });
+}
+
+TEST(FormatFixed, FillsTheFieldExactlyOrWithAsterisks) {
+    expect_fields({
+        {"five integer digits fit",       99999.9999,  R64, 10, 4, "99999.9999"},
+        {"negative, four integer digits", -1234.5,     R64, 10, 4, "-1234.5000"},
+        {"one character too many",        123456.0,    R64, 10, 4, "**********"},
+        {"narrow field",                  1.5,         R64, 2,  1, "**"},
+        {"no decimals",                   42.0,        R64, 5,  0, "  42."},
+        {"no decimals, below one",        0.3,         R64, 5,  0, "   0."},
+        {"no decimals, rounds to one",    0.7,         R64, 5,  0, "   1."},
+        {"no decimals, negative to zero", -0.3,        R64, 5,  0, "   0."},
+        {"no decimals, negative to one",  -0.7,        R64, 5,  0, "  -1."},
+        {"far below the last place",      0.004,       R64, 5,  1, "   .0"},
+        {"below the last place, d = 0",   -0.04,       R64, 5,  0, "   0."},
+        {"smallest denormal",             0x1p-1074,   R64, 10, 4, "     .0000"},
+        {"largest double is too wide",    std::numeric_limits<double>::max(),
+                                                       R64, 10, 4, "**********"},
+        {"zero width",                    1.0,         R64, 0,  2, ""},
+        {"negative decimals count as 0",  2.0,         R64, 4, -3, "  2."},
+    });
+}
+
+TEST(FormatFixed, RoundsHalfUpAtTheFieldsLastPlace) {
+    expect_fields({
+        {"exact half",                    0.125,       R64, 10, 2, "       .13"},
+        {"next double below the half",    std::nextafter(0.125, 0.0),
+                                                       R64, 10, 2, "       .12"},
+        {"exact half, no decimals",       2.5,         R64, 10, 0, "        3."},
+        {"negative exact half",           -2.5,        R64, 10, 0, "       -3."},
+        // 2.675 is 2.67499999999999982236... as a double: just below the half.
+        {"typed value just below a half", 2.675,       R64, 10, 2, "      2.67"},
+        // 1.005 is 1.00499999999999989341...: 17 digits give 1.0049999999999999.
+        {"below a half after 17 digits",  1.005,       R64, 10, 2, "      1.00"},
+        // 1.00105 is 1.00104999999999999538...: 17 digits give 1.0010500000000000, a half.
+        {"17 digits first, then field",   1.00105,     R64, 10, 4, "    1.0011"},
+        {"carry through nines",           9.96875,     R64, 10, 1, "      10.0"},
+    });
+}
+
+TEST(FormatFixed, ShowsAtMost16Or7SignificantDigits) {
+    expect_fields({
+        // 1234567890123.456787109375: 17 digits ...34568, then 16 digits ...3457.
+        {"16 digits of a double",         1234567890123.4567, R64, 20, 4, "  1234567890123.4570"},
+        {"2^53 has exactly 16 digits",    0x1p53,      R64, 20, 0, "   9007199254740992."},
+        {"2^54 is cut to 16 digits",      0x1p54,      R64, 20, 0, "  18014398509481980."},
+        {"7 digits of a single",          widened(12345678.0F), R32, 12, 1, "  12345680.0"},
+        {"7 digits fit a single",         widened(1234567.0F),  R32, 12, 2, "  1234567.00"},
+        // 0.1F is 0.100000001490116119384765625.
+        {"0.1F as a single",              widened(0.1F), R32, 13, 10, "  .1000000000"},
+        {"0.1F as a double",              widened(0.1F), R64, 13, 10, "  .1000000015"},
+    });
+}
+
+TEST(FormatFixed, ShowsTheClassWordOfInfinitiesAndNaNs) {
+    expect_fields({
+        {"negative infinity",             -std::numeric_limits<double>::infinity(),
+                                                       R64, 10, 4, "1#INF....."},
+        {"indefinite NaN",                from_bits(0xFFF8'0000'0000'0000), R64, 10, 4, "1#IND....."},
+        {"positive quiet NaN",            from_bits(0x7FF8'0000'0000'0000), R64, 10, 4, "1#QNAN...."},
+        {"negative NaN with a payload",   from_bits(0xFFF8'0000'0000'0001), R64, 10, 4, "1#QNAN...."},
+        {"signalling NaN",                from_bits(0x7FF0'0000'0000'0001), R64, 10, 4, "1#SNAN...."},
+        {"negative signalling NaN",       from_bits(0xFFF4'0000'0000'0000), R64, 10, 4, "1#SNAN...."},
+        {"class word cut to the width",   from_bits(0x7FF0'0000'0000'0001), R64, 3,  4, "1#S"},
+        {"single-precision infinity",     widened(std::numeric_limits<float>::infinity()),
+                                                       R32, 6,  2, "1#INF."},
+    });
+}
+
+struct DigitsCase {
+    const char* name;
+    double magnitude;
+    std::string_view digits;
+    int exponent;
+};
+
+TEST(DecimalDigits, RoundsHalfUpAtThe17thSignificantDigit) {
+    const DigitsCase cases[] = {
+        {"zero",                          0.0,         "0", 0},
+        {"one half",                      0.5,         "5", 0},
+        {"300",                           300.0,       "3", 3},
+        // 2.98023223876953125e-8: an exact tie at the 18th digit goes up (to_chars: ...312).
+        {"2^-25, a tie",                  0x1p-25,     "29802322387695313", -7},
+        // 0.1000000000000000055511...: 16 zeros, then 555.
+        {"0.1",                           0.1,         "10000000000000001", 0},
+        // 9.99999999999999998819e-15: seventeen nines, then 8: the carry makes a new digit.
+        {"1e-14, carry past the first",   1e-14,       "1", -13},
+        {"smallest denormal",             0x1p-1074,   "49406564584124654", -323},
+        {"largest double",                std::numeric_limits<double>::max(),
+                                                       "17976931348623157", 309},
+        {"2^53",                          0x1p53,      "9007199254740992", 16},
+    };
+    for (const DigitsCase& c : cases) {
+        const DecimalDigits got = decimal_digits(c.magnitude);
+        EXPECT_EQ(std::string_view(got.digits.data(), static_cast<std::size_t>(got.count)),
+                  c.digits)
+            << c.name << ": " << describe(c.magnitude);
+        EXPECT_EQ(got.exponent, c.exponent) << c.name << ": " << describe(c.magnitude);
+    }
+}
+
+}  // namespace
+}  // namespace karventolumis
