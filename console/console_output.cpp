@@ -61,6 +61,7 @@ void write_bytes(const char* data, std::size_t size) {
     }
 }
 
+
 void write_bytes(std::string_view bytes) { write_bytes(bytes.data(), bytes.size()); }
 
 // The bytes that a record's line-control character asks for before its visible line.
@@ -161,6 +162,8 @@ void write_number_record(std::span<const NumberField> fields) {
         flush();
     }
 }
+
+void write_console_bytes(std::string_view bytes) { write_bytes(bytes); }
 
 void begin_console_read() {
     // On an interactive console the prompt's line is ended before the user types, so the

@@ -44,6 +44,10 @@ inline void write_number_record(std::initializer_list<NumberField> fields) {
 // The text of one field: exactly `width` characters.
 std::string format_fixed(double value, FieldPrecision precision, int width, int decimals);
 
+// Writes bytes to the console unit at once and as they are: no record, no line control,
+// line_open unchanged. Failures are handled as for records.
+void write_console_bytes(std::string_view bytes);
+
 // Hooks that settle the owed line end around a read statement, the pause and the end of a run.
 void begin_console_read();
 void end_console_read();
