@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Golden, Session,
                          ::testing::Values("function1_nacl", "function2_seawater",
                                            "function3_brine", "choices_and_refusals",
                                            "function3_range_warning", "pause_command",
-                                           "salinity_1000", "malformed_number"));
+                                           "salinity_1000", "nacl_beyond_single_precision",
+                                           "malformed_number"));
 
 }  // namespace
 }  // namespace karventolumis
