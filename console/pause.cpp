@@ -58,25 +58,20 @@ private:
 };
 
 // A console reply is read straight from the device, past the input buffer and its line
-// limit. A terminal hands over one line per read, or a part of one when it is longer than
-// the request; a short read without LF is a line that Ctrl+D handed over. A read that
-// fails or returns nothing (Ctrl+D at the start of the line) is a blank reply.
+// limit: one read is one line, with or without its line end (Ctrl+D hands a line over
+// without one). A read that fails or returns nothing (Ctrl+D at the start of the line) is
+// a blank reply.
 void read_console_reply(Reply& reply) {
-    const int descriptor = console_input().descriptor;
-    std::array<char, 256> chunk;
-    bool line_end_seen = false;
-    for (;;) {
-        ssize_t count = 0;
-        do {
-            count = ::read(descriptor, chunk.data(), chunk.size());
-        } while (count < 0 && errno == EINTR);
-        if (count <= 0) return;
-        const auto read = static_cast<std::size_t>(count);
-        for (std::size_t i = 0; i < read; ++i) {
-            if (chunk[i] == '\r' || chunk[i] == '\n') line_end_seen = true;
-            if (!line_end_seen) reply.add(chunk[i]);
-        }
-        if (chunk[read - 1] == '\n' || read < chunk.size()) return;
+    // A terminal in canonical mode hands over at most 4095 characters and the line end in
+    // one read, so one read of this size is one whole line, however it was ended.
+    std::array<char, 4096> line;
+    ssize_t count = 0;
+    do {
+        count = ::read(console_input().descriptor, line.data(), line.size());
+    } while (count < 0 && errno == EINTR);
+    for (ssize_t i = 0; i < count; ++i) {
+        if (line[i] == '\r' || line[i] == '\n') return;
+        reply.add(line[i]);
     }
 }
 

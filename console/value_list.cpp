@@ -129,6 +129,8 @@ void read_value_text(StatementState& state, ReadItemKind item_kind) {
                 return;
             case '*': {
                 if (repeat_factor_read) refuse(RunTimeError::SecondRepeatFactor);
+                // A text or complex value is refused wherever it is used, as a count too.
+                if (text.text_or_complex) refuse(RunTimeError::TextOrComplexValue);
                 const Conversion<std::int32_t> count = convert_integer_text(text.view());
                 if (count.error) refuse(*count.error);
                 if (count.value < 1) refuse(RunTimeError::RepeatCountBelowOne);

@@ -84,6 +84,8 @@ const std::vector<ListCase> list_cases = {
     {"quotation_text", "\"300\"\n", "D", "", 6504},
     {"text_for_integer", "'1'\n", "I", "", 6504},
     {"complex", "(1,2)\n", "D", "", 6504},
+    {"text_as_repeat_count", "'2'*3\n", "DD", "", 6504},
+    {"complex_as_repeat_count", "(2)*3\n", "DD", "", 6504},
     {"text_spans_lines", "'a\nb' 1\n", "DD", "", 6504},
     {"doubled_mark_stays_inside_text", "'a'' 5\n", "DD", "", 6501},
     {"mark_not_first_is_plain_character", "3'00\n", "D", "", 6103},
