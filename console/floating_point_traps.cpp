@@ -65,6 +65,12 @@ void set_floating_point_environment() {
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     sigaction(SIGFPE, &action, nullptr);
+    // A trap raised while SIGFPE is blocked kills the process without a word; a parent may
+    // hand its blocked mask down, so take SIGFPE out of it.
+    sigset_t trap_signal;
+    sigemptyset(&trap_signal);
+    sigaddset(&trap_signal, SIGFPE);
+    sigprocmask(SIG_UNBLOCK, &trap_signal, nullptr);
 }
 
 }  // namespace karventolumis

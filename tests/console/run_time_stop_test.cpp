@@ -269,6 +269,16 @@ TEST(FloatingPointTrap, EachKindStopsWithItsNumber) {
              result = infinity - infinity;
          },
          "", "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n"},
+        {"SIGFPE blocked by the parent",
+         [] {
+             sigset_t blocked;
+             sigemptyset(&blocked);
+             sigaddset(&blocked, SIGFPE);
+             sigprocmask(SIG_BLOCK, &blocked, nullptr);
+             start_up_program();
+             result = one / zero;
+         },
+         "", "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by zero\r\n"},
         {"the trap after a record ends its line",
          [] {
              start_up_program();
