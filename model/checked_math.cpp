@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 // The host program may run with the invalid, divide-by-zero and overflow traps enabled.
 // Every failure is therefore recognised from the arguments before the library function is
@@ -42,8 +43,13 @@ void abort_with_report(const MathFailure& failure) {
 
 std::atomic<MathErrorHandler> installed_handler{&abort_with_report};
 
+// Read only when a failure is reported, never on the way of a computation that succeeds.
+thread_local MathErrorHandler thread_handler = nullptr;
+
 void report(MathFunction function, MathFailureClass failure_class) {
-    installed_handler.load(std::memory_order_acquire)(MathFailure{function, failure_class});
+    MathErrorHandler handler = thread_handler;
+    if (handler == nullptr) handler = installed_handler.load(std::memory_order_acquire);
+    handler(MathFailure{function, failure_class});
 }
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
@@ -123,7 +129,15 @@ MathErrorHandler set_math_error_handler(MathErrorHandler handler) {
     return installed_handler.exchange(handler, std::memory_order_acq_rel);
 }
 
-double checked_log(double x) {
+MathErrorHandler set_thread_math_error_handler(MathErrorHandler handler) {
+    return std::exchange(thread_handler, handler);
+}
+
+// The whole classification of each function. The inline fast paths of the header send here
+// every argument outside their ranges; for an argument inside, these would call the library
+// function just the same.
+
+double checked_math_detail::log_beyond_fast_path(double x) {
     if (is_nan(x) || x < 0.0) {
         report(MathFunction::Log, MathFailureClass::Domain);
         return quiet_nan;
@@ -139,7 +153,7 @@ double checked_log(double x) {
     return std::log(x);
 }
 
-double checked_exp(double x) {
+double checked_math_detail::exp_beyond_fast_path(double x) {
     if (is_nan(x)) {
         report(MathFunction::Exp, MathFailureClass::Domain);
         return quiet_nan;
@@ -152,7 +166,7 @@ double checked_exp(double x) {
     return std::exp(x);
 }
 
-double checked_pow(double base, double exponent) {
+double checked_math_detail::pow_beyond_fast_path(double base, double exponent) {
     if (is_nan(base) || is_nan(exponent) ||
         (base < 0.0 && std::isfinite(exponent) && !is_integral(exponent))) {
         report(MathFunction::Power, MathFailureClass::Domain);

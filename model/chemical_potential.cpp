@@ -14,11 +14,15 @@ double mu_over_rt(double T_K, double P_bar, const MuCoefficients& set) {
 }
 
 LambdaZeta lambda_zeta(double T_K, double P_bar, const LambdaZetaCoefficients& set) {
+    return lambda_zeta(T_K, P_bar, checked_log(P_bar), set);
+}
+
+LambdaZeta lambda_zeta(double T_K, double P_bar, double ln_P, const LambdaZetaCoefficients& set) {
     const auto d = [&set](std::size_t i) { return coefficient(set, i); };
     const double T = T_K;
     const double P = P_bar;
     const double lambda = d(1) + d(2) * T + d(3) / T + d(4) * P / T + d(5) * P / (630.0 - T) +
-                          d(6) * T * checked_log(P);
+                          d(6) * T * ln_P;
     const double zeta = d(7) + d(8) * T + d(9) * P / T + d(10) * P / (630.0 - T);
     return LambdaZeta{lambda, zeta};
 }

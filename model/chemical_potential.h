@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "model/coefficient_table.h"
+#include "coefficient_table.h"
 
 namespace karventolumis {
 
@@ -50,5 +50,9 @@ double mu_over_rt(double T_K, double P_bar, const MuCoefficients& set);
 // Interaction parameters lambda and zeta at T_K (K) and total pressure P_bar (bar) with
 // coefficient set d1..d10; needs T != 0, T != 630 K and P > 0.
 LambdaZeta lambda_zeta(double T_K, double P_bar, const LambdaZetaCoefficients& set);
+
+// The same with ln_P = checked_log(P_bar) already at hand, as co2_molality has it from the
+// fugacity equation; the result is the same to the bit.
+LambdaZeta lambda_zeta(double T_K, double P_bar, double ln_P, const LambdaZetaCoefficients& set);
 
 }  // namespace karventolumis

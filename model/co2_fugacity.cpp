@@ -27,12 +27,16 @@ int fugacity_region(double T_K, double P_bar) {
 }
 
 double co2_fugacity_coefficient(double T_K, double P_bar) {
+    return co2_fugacity_coefficient(T_K, P_bar, checked_log(P_bar));
+}
+
+double co2_fugacity_coefficient(double T_K, double P_bar, double ln_P) {
     const auto region = static_cast<std::size_t>(fugacity_region(T_K, P_bar));
     const auto e = [region](std::size_t term) { return fugacity_coefficient(term, region); };
     const double T = T_K;
     const double P = P_bar;
     return e(1) + (e(2) + e(3) * T + e(4) / T + e(5) / (T - 150.0)) * P +
-           (e(6) + e(7) * T + e(8) / T) * (P * P) + (e(9) + e(10) * T + e(11) / T) * checked_log(P) +
+           (e(6) + e(7) * T + e(8) / T) * (P * P) + (e(9) + e(10) * T + e(11) / T) * ln_P +
            (e(12) + e(13) * T) / P + e(14) / T + e(15) * (T * T);
 }
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "model/coefficient_table.h"
+#include "coefficient_table.h"
 
 namespace karventolumis {
 
@@ -63,5 +63,9 @@ int fugacity_region(double T_K, double P_bar);
 // Fugacity coefficient of CO2, dimensionless, at temperature T_K (K) and total pressure P_bar
 // (bar); needs P > 0 and T other than 0 and 150 K.
 double co2_fugacity_coefficient(double T_K, double P_bar);
+
+// The same with ln_P = checked_log(P_bar) already at hand: co2_molality takes the logarithm
+// once for this equation and for lambda, and the result is the same to the bit.
+double co2_fugacity_coefficient(double T_K, double P_bar, double ln_P);
 
 }  // namespace karventolumis

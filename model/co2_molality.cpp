@@ -32,9 +32,11 @@ double co2_molality(double T_K, double P_bar, FunctionChoice choice, double m_na
     const MuCoefficients& mu_set = mu_coefficients_for(T_K);
     const double Pw = water_vapor_pressure(T_K);
     const double y = (P_bar - Pw) / P_bar;  // CO2 share of the gas phase
-    const double phi = co2_fugacity_coefficient(T_K, P_bar);
+    // ln P enters both the fugacity equation and lambda: one logarithm serves both.
+    const double ln_P = checked_log(P_bar);
+    const double phi = co2_fugacity_coefficient(T_K, P_bar, ln_P);
     const double mu = mu_over_rt(T_K, P_bar, mu_set);
-    const LambdaZeta parameters = lambda_zeta(T_K, P_bar, lambda_zeta_coefficients);
+    const LambdaZeta parameters = lambda_zeta(T_K, P_bar, ln_P, lambda_zeta_coefficients);
     const double G = salt_term(choice, m_nacl, composition, parameters);
     // P equal to the vapour pressure makes y zero: log reports SING.
     const double L = checked_log(y * P_bar) - mu - G + checked_log(phi);

@@ -2,9 +2,9 @@
 // The solubility equation: molality of dissolved CO2 in equilibrium with a CO2-bearing gas
 // phase, in pure water, NaCl solutions, seawater and brines.
 
-#include "model/brine_composition.h"
-#include "model/chemical_potential.h"
-#include "model/function_choice.h"
+#include "brine_composition.h"
+#include "chemical_potential.h"
+#include "function_choice.h"
 
 namespace karventolumis {
 

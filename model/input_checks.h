@@ -3,8 +3,8 @@
 // the vapour pressure of water and the CO2 hydrate stability field. The console dialogue and
 // every embedding program apply exactly these rules, in this order.
 
-#include "model/brine_composition.h"
-#include "model/function_choice.h"
+#include "brine_composition.h"
+#include "function_choice.h"
 
 namespace karventolumis {
 

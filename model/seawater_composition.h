@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "model/brine_composition.h"
-#include "model/coefficient_table.h"
+#include "brine_composition.h"
+#include "coefficient_table.h"
 
 namespace karventolumis {
 

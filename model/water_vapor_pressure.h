@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "model/coefficient_table.h"
+#include "coefficient_table.h"
 
 namespace karventolumis {
 

@@ -20,9 +20,10 @@ std::vector<char*> c_strings(const std::vector<std::string>& strings) {
     return out;
 }
 
-// Spawns `program` with `stdin_fd` as its standard input and drains its output pipes,
-// writing `input` into `input_fd` (if any) as the child reads it.
-ProgramRun run(const std::string& program, int stdin_fd, int input_fd, const std::string& input,
+// Spawns `program` with `arguments` and `stdin_fd` as its standard input and drains its
+// output pipes, writing `input` into `input_fd` (if any) as the child reads it.
+ProgramRun run(const std::string& program, const std::vector<std::string>& arguments,
+               int stdin_fd, int input_fd, const std::string& input,
                const std::vector<std::string>& environment) {
     int out_pipe[2], err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
@@ -35,6 +36,7 @@ ProgramRun run(const std::string& program, int stdin_fd, int input_fd, const std
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
 
     std::vector<std::string> argv_strings{program};
+    argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv = c_strings(argv_strings);
     std::vector<char*> envp = c_strings(environment);
     pid_t pid = -1;
@@ -103,20 +105,27 @@ ProgramRun run_with_input_file(const std::string& program, const std::string& in
                                const std::vector<std::string>& environment) {
     const int fd = open(input_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw std::runtime_error("cannot open " + input_path);
-    ProgramRun result = run(program, fd, -1, {}, environment);
+    ProgramRun result = run(program, {}, fd, -1, {}, environment);
     close(fd);
     return result;
 }
 
 ProgramRun run_with_input_text(const std::string& program, const std::string& input,
                                const std::vector<std::string>& environment) {
+    return run_with_arguments(program, {}, input, environment);
+}
+
+ProgramRun run_with_arguments(const std::string& program,
+                              const std::vector<std::string>& arguments,
+                              const std::string& input,
+                              const std::vector<std::string>& environment) {
     int in_pipe[2];
     if (pipe2(in_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     // Non-blocking, so that a child busy writing its output never deadlocks with us.
     fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
     // A child that stops before reading everything closes the pipe: no SIGPIPE for us.
     std::signal(SIGPIPE, SIG_IGN);
-    ProgramRun result = run(program, in_pipe[0], in_pipe[1], input, environment);
+    ProgramRun result = run(program, arguments, in_pipe[0], in_pipe[1], input, environment);
     close(in_pipe[0]);
     return result;
 }

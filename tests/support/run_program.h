@@ -24,4 +24,10 @@ ProgramRun run_with_input_file(const std::string& program, const std::string& in
 ProgramRun run_with_input_text(const std::string& program, const std::string& input,
                                const std::vector<std::string>& environment = pinned_environment());
 
+// As run_with_input_text, with `arguments` after the program's name on its command line.
+ProgramRun run_with_arguments(const std::string& program,
+                              const std::vector<std::string>& arguments,
+                              const std::string& input,
+                              const std::vector<std::string>& environment = pinned_environment());
+
 }  // namespace karventolumis::testing
