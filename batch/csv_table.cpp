@@ -1,0 +1,254 @@
+#include "batch/csv_table.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/csv_reader.h"
+#include "batch/decimal_text.h"
+#include "batch/row_evaluation.h"
+#include "batch/table_columns.h"
+
+namespace karventolumis::batch {
+
+namespace {
+
+constexpr std::size_t absent = static_cast<std::size_t>(-1);
+
+// Blanks around a field are no part of its value.
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A field's text inside a message: quoted, on one line, not endless.
+std::string shown(std::string_view text) {
+    constexpr std::size_t longest = 40;
+    std::string s = "\"";
+    for (char c : text.substr(0, longest)) {
+        s += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
+    }
+    if (text.size() > longest) s += "...";
+    return s + "\"";
+}
+
+// Where a problem lies and what it is.
+struct Problem {
+    std::size_t field = 0;  // from 0
+    std::string text;
+};
+
+class Table {
+public:
+    Table(OutputBuffer& out, Diagnostics& diagnostics) : out_(out), diagnostics_(diagnostics) {
+        where_.fill(absent);
+    }
+
+    bool read_header(const CsvRecord& header, TableSummary& summary);
+    void process_row(const CsvRecord& row, TableSummary& summary);
+
+private:
+    std::optional<Problem> read_row(const CsvRecord& row, RowInputs& inputs) const;
+    std::optional<Problem> read_number(const CsvRecord& row, Column column,
+                                       RowInputs& inputs) const;
+    void report(std::uint64_t line, std::size_t field, std::string_view text);
+    void write_echo(const CsvRecord& row);
+
+    OutputBuffer& out_;
+    Diagnostics& diagnostics_;
+    std::vector<std::string> names_;              // the header's fields, as written
+    std::array<std::size_t, column_count> where_;  // the field of each column, or absent
+};
+
+void Table::report(std::uint64_t line, std::size_t field, std::string_view text) {
+    std::string message = "line " + std::to_string(line) + ", column " + std::to_string(field + 1);
+    if (field < names_.size()) message += " (" + names_[field] + ")";
+    message += ": ";
+    message += text;
+    diagnostics_.message(message);
+}
+
+bool Table::read_header(const CsvRecord& header, TableSummary& summary) {
+    if (header.has_error) {
+        report(header.line, header.error.field, header.error.message);
+        return false;
+    }
+    for (std::string_view field : header.fields) names_.emplace_back(trimmed(field));
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        const std::optional<Column> column = column_named(names_[i]);
+        if (!column) {
+            std::string known;
+            for (std::string_view name : column_names) {
+                if (!known.empty()) known += ", ";
+                known += name;
+            }
+            report(header.line, i, "unknown column " + shown(names_[i]) +
+                                       ", not read; the columns are " + known);
+            ++summary.header_errors;
+            continue;
+        }
+        std::size_t& place = where_[static_cast<std::size_t>(*column)];
+        if (place != absent) {
+            report(header.line, i, "a second column " + names_[i] + ", not read; column " +
+                                       std::to_string(place + 1) + " is");
+            ++summary.header_errors;
+            continue;
+        }
+        place = i;
+    }
+    for (Column needed : {Column::Function, Column::T_K, Column::P_bar}) {
+        if (where_[static_cast<std::size_t>(needed)] == absent) {
+            diagnostics_.message("line " + std::to_string(header.line) + ": no column " +
+                                 std::string(column_name(needed)) +
+                                 "; every table has the columns function, T_K and P_bar");
+            return false;
+        }
+    }
+
+    for (std::size_t i = 0; i < header.fields.size(); ++i) {
+        if (i != 0) out_.append(',');
+        append_csv_field(out_, header.fields[i]);
+    }
+    out_.append(",m_CO2,status\n");
+    return true;
+}
+
+std::optional<Problem> Table::read_number(const CsvRecord& row, Column column,
+                                          RowInputs& inputs) const {
+    const std::size_t field = where_[static_cast<std::size_t>(column)];
+    const std::string_view text = trimmed(row.fields[field]);
+    if (text.empty()) return Problem{field, "no value"};
+    if (column == Column::salinity_permil) {
+        const SinglePrecisionValue salinity = parse_decimal_single(text);
+        if (salinity.error == DecimalError::NotPlainDecimal) {
+            return Problem{field, shown(text) + " is not a plain decimal number"};
+        }
+        if (salinity.error == DecimalError::TooLarge) {
+            return Problem{field, shown(text) +
+                                      " is too large for single precision, in which the "
+                                      "salinity is read"};
+        }
+        inputs.salinity_permil = salinity.value;
+        return std::nullopt;
+    }
+    const DecimalValue number = parse_decimal(text);
+    if (number.error == DecimalError::NotPlainDecimal) {
+        return Problem{field, shown(text) + " is not a plain decimal number"};
+    }
+    if (number.error == DecimalError::TooLarge) {
+        return Problem{field, shown(text) + " is too large for double precision"};
+    }
+    set_input(inputs, column, number.value);
+    return std::nullopt;
+}
+
+std::optional<Problem> Table::read_row(const CsvRecord& row, RowInputs& inputs) const {
+    if (row.has_error) return Problem{row.error.field, row.error.message};
+    if (row.fields.size() < names_.size()) {
+        return Problem{row.fields.size(),
+                       "the row ends before this column: it has " +
+                           std::to_string(row.fields.size()) + " fields, the header " +
+                           std::to_string(names_.size())};
+    }
+    if (row.fields.size() > names_.size()) {
+        return Problem{names_.size(),
+                       "a field beyond the header: the row has " +
+                           std::to_string(row.fields.size()) + " fields, the header " +
+                           std::to_string(names_.size())};
+    }
+
+    const std::size_t function_field = where_[static_cast<std::size_t>(Column::Function)];
+    const std::string_view function = trimmed(row.fields[function_field]);
+    if (function.empty()) return Problem{function_field, "no value"};
+    if (function != "1" && function != "2" && function != "3") {
+        return Problem{function_field, shown(function) + " is no function: 1, 2 or 3"};
+    }
+    inputs.function = function[0] - '0';
+    const std::span<const Column> salt = salt_columns(inputs.function);
+    for (Column column : salt) {
+        if (where_[static_cast<std::size_t>(column)] == absent) {
+            return Problem{function_field, "function " + std::string(function) +
+                                               " needs a column " +
+                                               std::string(column_name(column))};
+        }
+    }
+
+    for (Column column : {Column::T_K, Column::P_bar}) {
+        if (auto problem = read_number(row, column, inputs)) return problem;
+    }
+    for (Column column : salt) {
+        if (auto problem = read_number(row, column, inputs)) return problem;
+    }
+    // A value that the row's function does not read is a mistake of the table (a seawater
+    // row given an NaCl molality), never to be dropped silently.
+    for (std::size_t c = 0; c < column_count; ++c) {
+        const auto column = static_cast<Column>(c);
+        const std::size_t field = where_[c];
+        if (!is_salt_column(column) || field == absent) continue;
+        if (std::find(salt.begin(), salt.end(), column) != salt.end()) continue;
+        if (!trimmed(row.fields[field]).empty()) {
+            return Problem{field, "function " + std::string(function) + " does not read " +
+                                      std::string(column_name(column)) + "; leave it empty"};
+        }
+    }
+    return std::nullopt;
+}
+
+// The row's fields as read, as many as the header has: missing ones empty, extra ones left
+// out (the message names them).
+void Table::write_echo(const CsvRecord& row) {
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (i != 0) out_.append(',');
+        if (i < row.fields.size()) append_csv_field(out_, row.fields[i]);
+    }
+}
+
+void Table::process_row(const CsvRecord& row, TableSummary& summary) {
+    ++summary.rows;
+    RowInputs inputs;
+    if (const std::optional<Problem> problem = read_row(row, inputs)) {
+        report(row.line, problem->field, problem->text);
+        ++summary.malformed;
+        write_echo(row);
+        out_.append(",,malformed\n");
+        return;
+    }
+    write_echo(row);
+    append_result_columns(out_, evaluate_row(inputs));
+}
+
+}  // namespace
+
+TableSummary run_csv_table(int input_fd, OutputBuffer& out, Diagnostics& diagnostics) {
+    TableSummary summary;
+    CsvReader reader(input_fd);
+    CsvRecord record;
+    Table table(out, diagnostics);
+
+    bool have_header = false;
+    while ((have_header = reader.next(record)) && record.blank()) {
+    }
+    if (!have_header) {
+        diagnostics.message(
+            "the input is empty: its first line names the columns, e.g. function,T_K,P_bar,m_NaCl");
+        summary.readable = false;
+        return summary;
+    }
+    if (!table.read_header(record, summary)) {
+        summary.readable = false;
+        return summary;
+    }
+    while (reader.next(record)) {
+        if (record.blank()) continue;
+        table.process_row(record, summary);
+        diagnostics.row_done(summary.rows);
+    }
+    return summary;
+}
+
+}  // namespace karventolumis::batch

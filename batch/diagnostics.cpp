@@ -1,0 +1,69 @@
+#include "batch/diagnostics.h"
+
+#include <cerrno>
+#include <string>
+#include <unistd.h>
+
+namespace karventolumis::batch {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto quiet_start = 1s;          // runs shorter than this show no progress at all
+constexpr auto refresh_interval = 250ms;  // fast enough to look alive, rare enough to cost nothing
+
+// Standard error is unbuffered: each message is one write, retried after an interruption.
+// A failure to write a message has nowhere to be reported and is let go.
+void write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+Diagnostics::Diagnostics(int fd)
+    : fd_(fd),
+      show_progress_(::isatty(fd) == 1),
+      start_(std::chrono::steady_clock::now()),
+      last_shown_(start_) {}
+
+void Diagnostics::message(std::string_view text) {
+    clear_progress();
+    std::string line = "karventolumis-batch: ";
+    line += text;
+    line += '\n';
+    write_all(fd_, line);
+}
+
+void Diagnostics::update_progress(std::uint64_t rows_so_far) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start_ < quiet_start || now - last_shown_ < refresh_interval) return;
+    last_shown_ = now;
+    std::string line = "\rkarventolumis-batch: " + std::to_string(rows_so_far);
+    if (total_rows_ != 0) {
+        line += " of " + std::to_string(total_rows_) + " rows (" +
+                std::to_string(static_cast<int>(100.0 * static_cast<double>(rows_so_far) /
+                                                static_cast<double>(total_rows_))) +
+                "%)";
+    } else {
+        line += " rows";
+    }
+    line += "\x1b[K";  // erase what a longer line before left
+    write_all(fd_, line);
+    progress_shown_ = true;
+}
+
+void Diagnostics::clear_progress() {
+    if (!progress_shown_) return;
+    write_all(fd_, "\r\x1b[K");
+    progress_shown_ = false;
+}
+
+void Diagnostics::finish() { clear_progress(); }
+
+}  // namespace karventolumis::batch

@@ -1,0 +1,85 @@
+#include "batch/grid_table.h"
+
+#include <cmath>
+#include <limits>
+
+#include "batch/decimal_text.h"
+#include "batch/row_evaluation.h"
+
+namespace karventolumis::batch {
+
+std::string add_grid_column(Grid& grid, Column column, std::string_view value_list) {
+    ValueList list = parse_value_list(value_list);
+    if (!list.error.empty()) return list.error;
+    if (column == Column::salinity_permil) {
+        for (const GridValue& v : list.values) {
+            if (std::fabs(v.value) > largest_single_precision_item) {
+                return "\"" + v.text + "\" is too large for single precision, in which the "
+                                       "salinity is read";
+            }
+        }
+    }
+    grid.columns.push_back(GridColumn{column, std::move(list.values)});
+    return {};
+}
+
+std::uint64_t grid_row_count(const Grid& grid) {
+    std::uint64_t rows = 1;
+    for (const GridColumn& c : grid.columns) {
+        const std::uint64_t n = c.values.size();
+        if (n != 0 && rows > std::numeric_limits<std::uint64_t>::max() / n) {
+            return std::numeric_limits<std::uint64_t>::max();
+        }
+        rows *= n;
+    }
+    return grid.columns.empty() ? 0 : rows;
+}
+
+void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics) {
+    out.append("function");
+    for (const GridColumn& c : grid.columns) {
+        out.append(',');
+        out.append(column_name(c.column));
+    }
+    out.append(",m_CO2,status\n");
+
+    const std::uint64_t total = grid_row_count(grid);
+    if (total == 0) return;
+    diagnostics.expect_rows(total);
+
+    const char function_text[] = {static_cast<char>('0' + grid.function), '\0'};
+    RowInputs inputs;
+    inputs.function = grid.function;
+    // An odometer over the columns, the last turning fastest. A column's value is put in
+    // place only when its digit moves.
+    const std::size_t n = grid.columns.size();
+    std::vector<std::size_t> index(n, 0);
+    for (std::size_t c = 0; c < n; ++c) {
+        set_input(inputs, grid.columns[c].column, grid.columns[c].values[0].value);
+    }
+    std::uint64_t rows = 0;
+    for (;;) {
+        out.append(function_text);
+        for (std::size_t c = 0; c < n; ++c) {
+            out.append(',');
+            out.append(grid.columns[c].values[index[c]].text);
+        }
+        append_result_columns(out, evaluate_row(inputs));
+        diagnostics.row_done(++rows);
+
+        std::size_t c = n;
+        while (c > 0) {
+            --c;
+            const GridColumn& column = grid.columns[c];
+            if (++index[c] < column.values.size()) {
+                set_input(inputs, column.column, column.values[index[c]].value);
+                break;
+            }
+            index[c] = 0;
+            set_input(inputs, column.column, column.values[0].value);
+            if (c == 0) return;
+        }
+    }
+}
+
+}  // namespace karventolumis::batch

@@ -1,0 +1,39 @@
+#pragma once
+// A table made from ranges instead of read from a file: every combination of the values of
+// its columns, T_K outermost, then P_bar, then the salt columns in table order, the last
+// column varying fastest. For isotherms, give T_K one value per isotherm and P_bar a range.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/decimal_range.h"
+#include "batch/diagnostics.h"
+#include "batch/output_buffer.h"
+#include "batch/table_columns.h"
+#include "model/function_choice.h"
+
+namespace karventolumis::batch {
+
+struct GridColumn {
+    Column column = Column::T_K;
+    std::vector<GridValue> values;
+};
+
+struct Grid {
+    FunctionChoice function = 1;
+    std::vector<GridColumn> columns;  // T_K, P_bar, then the salt columns of the function
+};
+
+// Reads the value list of one column (see parse_value_list) and appends it to the grid.
+// Returns an error message, or an empty string.
+std::string add_grid_column(Grid& grid, Column column, std::string_view value_list);
+
+// The number of rows: the product of the column lengths, or UINT64_MAX if that is larger.
+std::uint64_t grid_row_count(const Grid& grid);
+
+// Writes the header and every row. Throws OutputError when the output cannot be written.
+void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics);
+
+}  // namespace karventolumis::batch

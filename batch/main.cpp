@@ -1,0 +1,225 @@
+// karventolumis-batch: CO2 solubility for whole tables, read as CSV or made from ranges, with
+// exactly the console's checks and numbers. The console program stays the way to compute
+// one point by hand; this program is for thousands to millions of them.
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+#include "batch/csv_table.h"
+#include "batch/diagnostics.h"
+#include "batch/grid_table.h"
+#include "batch/output_buffer.h"
+#include "batch/table_columns.h"
+
+namespace {
+
+using namespace karventolumis::batch;
+
+// Exit statuses.
+constexpr int all_rows_read = 0;
+constexpr int some_rows_malformed = 1;
+constexpr int not_done = 2;  // the command line, the input as a whole, or the output failed
+
+constexpr const char* description =
+    "Computes the solubility of CO2 (mol/kg of water) for every row of a CSV table, or for\n"
+    "every point of a grid, with the console program's checks and numbers.";
+
+constexpr const char* footer = R"(CSV input (FILE, or standard input when FILE is - or absent):
+  The first line names the columns, in any order. Every row has
+    function           1 pure water or NaCl solution, 2 seawater, 3 brine
+    T_K, P_bar         temperature (K) and total pressure (bar)
+  and the salt of its function:
+    m_NaCl             function 1: NaCl molality (mol/kg)
+    salinity_permil    function 2: salinity (permil), read in single precision
+                       as the console reads it
+    Na,K,Mg,Ca,Cl,SO4  function 3: ion molalities (mol/kg)
+  A column that the row's function does not read is left empty there.
+  Numbers are plain decimals: an optional sign, digits with at most one
+  point, and an optional exponent e or E with an optional sign (300, -1.5,
+  .5, 2.5e-3). Not accepted here, unlike the console: D exponents (1.5D3),
+  sign-only exponents (1.5+3), inf, nan. Blanks around a field are ignored,
+  fields may be quoted, empty lines are skipped.
+
+Output (standard output), one row for every input row, in order:
+  the input columns as read, then m_CO2 (mol/kg; the shortest text that
+  reads back as the same double) and status:
+    ok        m_CO2 is the console's result before its rounding to 4 decimals
+    range     outside the model's range          (the console refuses;
+    vapour    P at or below the vapour pressure   m_CO2 is empty)
+    hydrate   in the CO2 hydrate field
+    M<number> <message>
+              where the console stops with a math error, e.g.
+              "M6103 floating-point error: divide by zero"
+    malformed the row could not be read: an unknown column, no value, text
+              where a number belongs, a row with too few or too many fields
+  A malformed row is named on standard error with its line and column; its
+  fields are echoed as read (up to the header's number of columns) and the
+  other rows are computed all the same.
+
+Grid (--grid): rows made from values instead of read. Give --function and
+  one option per column of that function: --T_K, --P_bar, then --m_NaCl,
+  --salinity_permil, or --Na --K --Mg --Ca --Cl --SO4. Each takes a list of
+  numbers and ranges START:END:STEP, separated by commas. Value k of a range
+  is the decimal START + k*STEP, computed exactly and then read like a typed
+  number (so 0:1:0.1 gives 11 values, the 4th the same double as a typed
+  0.3); END is included when START + k*STEP reaches it exactly; STEP may be
+  negative. Rows: every combination, T_K outermost, then P_bar, then the
+  salt columns, the last varying fastest.
+
+Exit status: 0 every row read and computed, whatever its status; 1 some rows
+  malformed or columns unknown; 2 the command line, the input as a whole, or
+  the output failed.
+
+Examples:
+  karventolumis-batch points.csv > results.csv
+  karventolumis-batch --grid --function 1 --T_K 273.15:533.15:10
+      --P_bar 1,10,100:2000:100 --m_NaCl 0:4:0.5 > table.csv)";
+
+struct GridOptions {
+    int function = 0;
+    std::string values[column_count];  // indexed by Column; empty when not given
+    CLI::Option* options[column_count] = {};
+};
+
+// The grid's columns from the options, or the first problem with them.
+std::string make_grid(const GridOptions& given, Grid& grid) {
+    grid.function = given.function;
+    std::vector<Column> wanted = {Column::T_K, Column::P_bar};
+    for (Column c : salt_columns(given.function)) wanted.push_back(c);
+    for (std::size_t c = 1; c < column_count; ++c) {
+        const auto column = static_cast<Column>(c);
+        const bool is_wanted = std::find(wanted.begin(), wanted.end(), column) != wanted.end();
+        const bool is_given = given.options[c]->count() != 0;
+        if (is_given && !is_wanted) {
+            return "--" + std::string(column_name(column)) + " is not read by function " +
+                   std::to_string(given.function);
+        }
+        if (!is_given && is_wanted) {
+            return "function " + std::to_string(given.function) + " needs --" +
+                   std::string(column_name(column));
+        }
+    }
+    for (Column column : wanted) {
+        const std::string error =
+            add_grid_column(grid, column, given.values[static_cast<std::size_t>(column)]);
+        if (!error.empty()) return "--" + std::string(column_name(column)) + ": " + error;
+    }
+    return {};
+}
+
+int run(int argc, char** argv) {
+    CLI::App app(description, "karventolumis-batch");
+    app.footer(footer);
+    app.get_formatter()->column_width(26);
+
+    std::string input_path = "-";
+    app.add_option("FILE", input_path, "CSV table to read; - or none: standard input");
+    bool grid_mode = false;
+    app.add_flag("--grid", grid_mode, "make the rows from the grid options, read no table");
+
+    CLI::App* grid_options = app.add_option_group(
+        "Grid options", "LIST: numbers and ranges START:END:STEP, separated by commas");
+    GridOptions given;
+    grid_options->add_option("--function", given.function, "1 NaCl solution, 2 seawater, 3 brine")
+        ->type_name("N");
+    constexpr const char* grid_help[column_count] = {
+        "", "temperatures (K)", "pressures (bar)", "NaCl molalities (mol/kg), function 1",
+        "salinities (permil), function 2", "Na+ molalities (mol/kg), function 3",
+        "K+ molalities (mol/kg), function 3", "Mg2+ molalities (mol/kg), function 3",
+        "Ca2+ molalities (mol/kg), function 3", "Cl- molalities (mol/kg), function 3",
+        "SO4(2-) molalities (mol/kg), function 3"};
+    for (std::size_t c = 1; c < column_count; ++c) {
+        given.options[c] = grid_options
+                               ->add_option("--" + std::string(column_names[c]),
+                                            given.values[c], grid_help[c])
+                               ->type_name("LIST");
+    }
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int status = app.exit(error);
+        return status == 0 ? all_rows_read : not_done;
+    }
+
+    Diagnostics diagnostics(STDERR_FILENO);
+    OutputBuffer out(STDOUT_FILENO);
+    try {
+        if (grid_mode) {
+            if (app.count("FILE") != 0) {
+                diagnostics.message("--grid reads no FILE");
+                return not_done;
+            }
+            if (given.function < 1 || given.function > 3) {
+                diagnostics.message("--grid needs --function 1, 2 or 3");
+                return not_done;
+            }
+            Grid grid;
+            if (const std::string error = make_grid(given, grid); !error.empty()) {
+                diagnostics.message(error);
+                return not_done;
+            }
+            run_grid(grid, out, diagnostics);
+            out.flush();
+            diagnostics.finish();
+            return all_rows_read;
+        }
+
+        for (const CLI::Option* option : grid_options->get_options()) {
+            if (option->count() != 0) {
+                diagnostics.message(option->get_name() + " needs --grid");
+                return not_done;
+            }
+        }
+        int fd = STDIN_FILENO;
+        if (input_path != "-") {
+            fd = ::open(input_path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                diagnostics.message("cannot open " + input_path + ": " + std::strerror(errno));
+                return not_done;
+            }
+        }
+        const TableSummary summary = run_csv_table(fd, out, diagnostics);
+        out.flush();
+        diagnostics.finish();
+        if (!summary.readable) return not_done;
+        if (summary.malformed != 0) {
+            diagnostics.message(std::to_string(summary.malformed) + " of " +
+                                std::to_string(summary.rows) +
+                                " rows malformed, marked so in the output");
+        }
+        if (summary.malformed != 0 || summary.header_errors != 0) return some_rows_malformed;
+        return all_rows_read;
+    } catch (const OutputError& error) {
+        diagnostics.message(error.what());
+        return not_done;
+    } catch (const std::system_error& error) {
+        // The input failed part way: what was computed goes out first, then the message.
+        try {
+            out.flush();
+        } catch (const OutputError&) {
+        }
+        diagnostics.message(error.what());
+        return not_done;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        Diagnostics(STDERR_FILENO).message(error.what());
+        return not_done;
+    }
+}

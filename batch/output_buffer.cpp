@@ -1,0 +1,56 @@
+#include "batch/output_buffer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+
+namespace karventolumis::batch {
+
+void OutputBuffer::append_across_blocks(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (used_ == block_size) write_block();
+        const std::size_t n = std::min(bytes.size(), block_size - used_);
+        std::memcpy(block_.data() + used_, bytes.data(), n);
+        used_ += n;
+        bytes.remove_prefix(n);
+    }
+}
+
+void OutputBuffer::write_block() {
+    std::size_t written = 0;
+    while (written < used_) {
+        const ssize_t n = ::write(fd_, block_.data() + written, used_ - written);
+        if (n >= 0) {
+            written += static_cast<std::size_t>(n);  // a short write: the rest goes next
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // Standard output inherited in non-blocking mode: wait until it takes more.
+            pollfd ready{fd_, POLLOUT, 0};
+            ::poll(&ready, 1, -1);
+            continue;
+        }
+        used_ = 0;
+        throw OutputError(std::string("cannot write the output: ") + std::strerror(errno));
+    }
+    used_ = 0;
+}
+
+void append_csv_field(OutputBuffer& out, std::string_view field) {
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out.append(field);
+        return;
+    }
+    out.append('"');
+    for (char c : field) {
+        if (c == '"') out.append('"');
+        out.append(c);
+    }
+    out.append('"');
+}
+
+}  // namespace karventolumis::batch

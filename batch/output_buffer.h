@@ -1,0 +1,57 @@
+#pragma once
+// The batch program's standard output: bytes gathered in a 64 KiB block and written with
+// write(2) a whole block at a time. A table of a million rows then costs a few thousand
+// system calls instead of a million.
+
+#include <cstddef>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace karventolumis::batch {
+
+// The output cannot be written (a full disk, a closed file); what() says why.
+class OutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class OutputBuffer {
+public:
+    static constexpr std::size_t block_size = 64 * 1024;
+
+    explicit OutputBuffer(int fd) : fd_(fd), block_(block_size) {}
+
+    // Throw OutputError when a full block cannot be written.
+    void append(std::string_view bytes) {
+        if (bytes.size() <= block_size - used_) {
+            std::memcpy(block_.data() + used_, bytes.data(), bytes.size());
+            used_ += bytes.size();
+        } else {
+            append_across_blocks(bytes);
+        }
+    }
+    void append(char c) {
+        if (used_ == block_size) write_block();
+        block_[used_++] = c;
+    }
+
+    // Writes what is gathered. Nothing is written by the destructor: a failure there
+    // could not be reported.
+    void flush() { write_block(); }
+
+private:
+    void append_across_blocks(std::string_view bytes);
+    void write_block();
+
+    int fd_;
+    std::vector<char> block_;
+    std::size_t used_ = 0;
+};
+
+// One CSV field: as it is, or in double quotes (quotes inside doubled) when it holds a
+// comma, a quote or a line end.
+void append_csv_field(OutputBuffer& out, std::string_view field);
+
+}  // namespace karventolumis::batch
