@@ -1,12 +1,15 @@
-// Fixed-point editing of number fields. The value's exact decimal expansion comes from
-// <charconv>; both roundings on top of it (to 17 significant digits, then to the field)
-// are this console's own, half up, because to_chars rounds ties to even. Everything works
-// on the bits and on integers: no floating-point operation runs here, so a field can show
-// a signalling NaN while the invalid-operation trap is armed.
+// Fixed-point editing of number fields. The value's decimal digits come from integer
+// arithmetic on its bits where the first 18 of them fit a 128-bit product, and otherwise
+// from the exact decimal expansion that <charconv> writes; both roundings on top of them
+// (to 17 significant digits, then to the field) are this console's own, half up, because
+// to_chars rounds ties to even. Everything works on the bits and on integers: no
+// floating-point operation runs here, so a field can show a signalling NaN while the
+// invalid-operation trap is armed.
 
 #include "console/format_fixed.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -46,6 +49,98 @@ int exact_digits_bound(std::uint64_t m, int q) {
     return std::min(bound, max_exact_digits);
 }
 
+// The fast path computes n = floor(m x 10^k / 2^shift) for the 53-bit significand m of a
+// normal value m x 2^-shift. Scales up to 10^22 keep m x 10^k below 2^127 and shifts up to
+// 127 keep the shift defined, so the product is exact in unsigned __int128. That takes in
+// the values from 2^-16 (about 1.5e-5) up to 2^53, those typed and shown in the model's
+// fields; anything else takes the exact path.
+constexpr int max_fast_scale = 22;
+constexpr int max_fast_shift = 127;
+constexpr int exponent_bias_plus_52 = 1075;  // biased exponent of m x 2^0
+
+constexpr std::array<unsigned __int128, max_fast_scale + 1> powers_of_ten = [] {
+    std::array<unsigned __int128, max_fast_scale + 1> table{};
+    unsigned __int128 power = 1;
+    for (auto& entry : table) {
+        entry = power;
+        power *= 10;
+    }
+    return table;
+}();
+
+constexpr std::uint64_t ten_to_8 = 100'000'000;
+constexpr std::uint64_t ten_to_16 = ten_to_8 * ten_to_8;
+constexpr std::uint64_t ten_to_17 = 10 * ten_to_16;
+constexpr std::uint64_t ten_to_18 = 10 * ten_to_17;
+
+// "00" to "99": two digits per division halves the divisions of writing a number.
+constexpr std::array<char, 200> digit_pairs = [] {
+    std::array<char, 200> table{};
+    for (int i = 0; i < 100; ++i) {
+        table[2 * i] = static_cast<char>('0' + i / 10);
+        table[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return table;
+}();
+
+// Writes the `count` (odd or even) low decimal digits of `value`, leading zeros included.
+void write_digits(char* out, std::uint32_t value, int count) {
+    char* p = out + count;
+    while (count >= 2) {
+        p -= 2;
+        std::copy_n(digit_pairs.data() + 2 * (value % 100), 2, p);
+        value /= 100;
+        count -= 2;
+    }
+    if (count == 1) *--p = static_cast<char>('0' + value % 10);
+}
+
+// The result of decimal_digits_exact for values whose first 18 significant digits a
+// 128-bit product gives exactly; false, with `result` untouched, for the others.
+bool fast_decimal_digits(std::uint64_t bits, DecimalDigits& result) {
+    // A set sign bit makes the biased exponent too large: such input never passes here.
+    const int biased_exponent = static_cast<int>(bits >> 52);
+    const int shift = exponent_bias_plus_52 - biased_exponent;
+    if (shift < 0 || shift > max_fast_shift) return false;
+    const std::uint64_t m = (bits & fraction_mask) | (fraction_mask + 1);
+
+    // 2^e2 <= value < 2^(e2+1), so floor(log10 value) is floor(e2 x log10 2) or one more;
+    // 78913 / 2^18 is log10 2 a little low, and the loop below puts any miss right.
+    const int e2 = 52 - shift;
+    int k = 17 - ((e2 * 78913) >> 18);  // arithmetic shift: rounds toward minus infinity
+    std::uint64_t n = 0;
+    for (;;) {
+        if (k < 0 || k > max_fast_scale) return false;
+        const unsigned __int128 scaled =
+            (static_cast<unsigned __int128>(m) * powers_of_ten[k]) >> shift;
+        if (scaled >= ten_to_18) {
+            --k;
+        } else if (scaled < ten_to_17) {
+            ++k;
+        } else {
+            n = static_cast<std::uint64_t>(scaled);
+            break;
+        }
+    }
+
+    // n holds the first 18 significant digits, truncated; its last digit is the true 18th
+    // digit, and half up at the 17th needs nothing more: 5 followed by anything goes up.
+    std::uint64_t kept = n / 10;
+    result.exponent = 18 - k;  // n / 10^18 x 10^(18-k) is 0.ddd x 10^(18-k)
+    if (n % 10 >= 5 && ++kept == ten_to_17) {
+        // Seventeen nines and a 5: no double from 1e-6 to 2^53 has those digits (1e-14
+        // has), but the carry costs nothing to keep right should the range ever widen.
+        kept = ten_to_16;  // 0.999...9 rounded up is 0.1 x 10^(exponent+1)
+        ++result.exponent;
+    }
+    write_digits(result.digits.data(), static_cast<std::uint32_t>(kept / ten_to_8), 9);
+    write_digits(result.digits.data() + 9, static_cast<std::uint32_t>(kept % ten_to_8), 8);
+    int count = kept_digits;
+    while (count > 1 && result.digits[count - 1] == '0') --count;
+    result.count = count;
+    return true;
+}
+
 std::string_view class_word(std::uint64_t bits) {
     const std::uint64_t magnitude = bits & ~sign_mask;
     if (magnitude == exponent_mask) return "1#INF";
@@ -57,6 +152,12 @@ std::string_view class_word(std::uint64_t bits) {
 }  // namespace
 
 DecimalDigits decimal_digits(double magnitude) {
+    DecimalDigits result{};
+    if (fast_decimal_digits(std::bit_cast<std::uint64_t>(magnitude), result)) return result;
+    return decimal_digits_exact(magnitude);
+}
+
+DecimalDigits decimal_digits_exact(double magnitude) {
     DecimalDigits result{};
     const auto bits = std::bit_cast<std::uint64_t>(magnitude);
     if (bits == 0) {

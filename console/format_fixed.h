@@ -21,6 +21,10 @@ struct DecimalDigits {
 // `magnitude` must be finite and not negative (its sign bit clear).
 DecimalDigits decimal_digits(double magnitude);
 
+// The same digits from the value's exact decimal expansion, for every finite magnitude;
+// decimal_digits takes a cheaper integer path where it can, and tests hold the two equal.
+DecimalDigits decimal_digits_exact(double magnitude);
+
 // Writes the field's text, exactly `width` characters (a negative width counts as 0), to
 // `out`. Allocates nothing and raises no floating-point exception, NaNs included.
 void format_fixed_into(char* out, double value, FieldPrecision precision, int width,

@@ -2,11 +2,14 @@
 // exact decimal expansions they rest on (2.675, 1.00105, 0.1f, 2^-25, 1e-14, ...) were
 // taken from Python's decimal.Decimal(float) and rounded by hand.
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -162,6 +165,133 @@ TEST(DecimalDigits, RoundsHalfUpAtThe17thSignificantDigit) {
             << c.name << ": " << describe(c.magnitude);
         EXPECT_EQ(got.exponent, c.exponent) << c.name << ": " << describe(c.magnitude);
     }
+}
+
+// The sanitizers make the exact path many times slower: fewer random values there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int random_scale = 10;
+#else
+constexpr int random_scale = 1;
+#endif
+
+// decimal_digits takes an integer shortcut for values from 2^-16 to 2^53; it must give
+// the very digits and exponent of the exact expansion. Every value is tried with its two
+// neighbours, so that each case also probes both sides of itself.
+class AgreesWithExactPath {
+public:
+    void check(double magnitude) {
+        for (double x : {magnitude, std::nextafter(magnitude, 0.0),
+                         std::nextafter(magnitude, std::numeric_limits<double>::infinity())}) {
+            x = std::fabs(x);
+            if (!std::isfinite(x)) continue;
+            ++checked_;
+            const DecimalDigits fast = decimal_digits(x);
+            const DecimalDigits exact = decimal_digits_exact(x);
+            const std::string_view fast_digits(fast.digits.data(),
+                                               static_cast<std::size_t>(fast.count));
+            const std::string_view exact_digits(exact.digits.data(),
+                                                static_cast<std::size_t>(exact.count));
+            if ((fast_digits != exact_digits || fast.exponent != exact.exponent) &&
+                ++failures_ <= 10) {
+                ADD_FAILURE() << describe(x) << ": 0." << fast_digits << "e" << fast.exponent
+                              << ", exact 0." << exact_digits << "e" << exact.exponent;
+            }
+        }
+    }
+    void check_text(const std::string& text) { check(std::strtod(text.c_str(), nullptr)); }
+    long checked() const { return checked_; }
+
+private:
+    long checked_ = 0;
+    int failures_ = 0;
+};
+
+TEST(DecimalDigits, FastPathAgreesWithTheExactExpansion) {
+    AgreesWithExactPath agrees;
+    std::mt19937_64 random(20240611);
+    auto uniform = [&](std::uint64_t low, std::uint64_t high) {
+        return std::uniform_int_distribution<std::uint64_t>(low, high)(random);
+    };
+    std::uint64_t pow10[19] = {1};
+    for (int i = 1; i < 19; ++i) pow10[i] = pow10[i - 1] * 10;
+
+    // Random bit patterns: mostly biased exponents of the shortcut's range (1007 to 1075)
+    // with a margin either side, some anywhere at all.
+    for (int i = 0; i < 400'000 / random_scale; ++i) {
+        const std::uint64_t exponent = i % 8 == 0 ? uniform(0, 2046) : uniform(995, 1085);
+        const std::uint64_t fraction = uniform(0, (std::uint64_t{1} << 52) - 1);
+        agrees.check(std::bit_cast<double>(exponent << 52 | fraction));
+    }
+
+    // Exact ties at the 18th digit: a x 2^-j with a odd has the digits of a x 5^j, which
+    // ends in 5; taken where a x 5^j has 18 digits (2^-25 is one of them).
+    std::uint64_t five_to_j = 1;
+    for (int j = 1; j <= 25; ++j) {
+        five_to_j *= 5;
+        const std::uint64_t low = (pow10[17] + five_to_j - 1) / five_to_j;
+        const std::uint64_t high =
+            std::min((pow10[18] - 1) / five_to_j, (std::uint64_t{1} << 53) - 1);
+        if (low > high) continue;
+        for (int i = 0; i < 4'000 / random_scale; ++i) {
+            agrees.check(std::ldexp(static_cast<double>(uniform(low, high) | 1), -j));
+        }
+        agrees.check(std::ldexp(static_cast<double>(low | 1), -j));
+        agrees.check(std::ldexp(static_cast<double>((high - 1) | 1), -j));
+    }
+    agrees.check(0x1p-25);
+
+    // Near-ties in decimal: 17 random digits, then 5, read as the nearest double, across
+    // the decimal exponents of the shortcut and a few beyond.
+    char text[64];
+    for (int i = 0; i < 100'000 / random_scale; ++i) {
+        const int exponent = static_cast<int>(uniform(0, 26)) - 8;
+        std::snprintf(text, sizeof text, "0.%017llu5e%d",
+                      static_cast<unsigned long long>(uniform(pow10[16], pow10[17] - 1)),
+                      exponent);
+        agrees.check_text(text);
+    }
+    for (int exponent = -8; exponent <= 18; ++exponent) {
+        for (const char* digits : {"123456789012345675", "999999999999999995",
+                                   "999999999999999994", "100000000000000005",
+                                   "99999999999999999", "9999999999999999",
+                                   "999999999999999", "5", "15", "25"}) {
+            std::snprintf(text, sizeof text, "0.%se%d", digits, exponent);
+            agrees.check_text(text);
+        }
+    }
+
+    // Powers of ten and of two.
+    for (int p = -30; p <= 30; ++p) {
+        std::snprintf(text, sizeof text, "1e%d", p);
+        agrees.check_text(text);
+    }
+    for (int p = -1074; p <= 1023; ++p) agrees.check(std::ldexp(1.0, p));
+
+    // Integers up to 2^53: the first ones all, then random ones of every length.
+    for (int i = 0; i <= 20'000; ++i) agrees.check(i);
+    for (int bits = 1; bits <= 53; ++bits) {
+        for (int i = 0; i < 2'000 / random_scale; ++i) {
+            const std::uint64_t lowest = std::uint64_t{1} << (bits - 1);
+            agrees.check(static_cast<double>(uniform(lowest, 2 * lowest - 1)));
+        }
+    }
+    agrees.check(0x1p53);
+
+    // Values as typed: fixed decimals in the model's ranges, and a few by hand.
+    for (int i = 0; i < 100'000 / random_scale; ++i) {
+        const int decimals = static_cast<int>(uniform(0, 7));
+        const std::uint64_t whole = uniform(0, i % 2 == 0 ? 2'000 : 10);
+        std::snprintf(text, sizeof text, "%llu.%0*llu", static_cast<unsigned long long>(whole),
+                      decimals,
+                      static_cast<unsigned long long>(uniform(0, pow10[decimals] - 1)));
+        agrees.check_text(decimals == 0 ? std::to_string(whole) : std::string(text));
+    }
+    for (double typed : {300.15, 0.3, 1.0446, 0.1, 0.7, 2.675, 1.005, 1.00105, 273.15,
+                         1900.0, 4.5, 0.0001, 0.00001, 99999.99996, 1234567890123.4567}) {
+        agrees.check(typed);
+    }
+
+    EXPECT_GT(agrees.checked(), 1'000'000 / random_scale);
 }
 
 }  // namespace
