@@ -85,6 +85,19 @@ bool CsvReader::next(CsvRecord& record) {
         }
         const char c = block_[position_++];
         any_byte = true;
+        // Outside quotes a comma ends the field and an LF the record, whatever came before
+        // in the field (blanks, plain text, or a closed quote).
+        const bool quoted_text =
+            state == State::Quoted || (state == State::QuoteInQuoted && c == '"');
+        if (!quoted_text && (c == ',' || c == '\n')) {
+            end_field();
+            if (c == '\n') {
+                ++line_;
+                goto record_done;
+            }
+            state = State::FieldStart;
+            continue;
+        }
         switch (state) {
             case State::FieldStart:
                 if (c == '"') {
@@ -92,26 +105,14 @@ bool CsvReader::next(CsvRecord& record) {
                     text_.resize(field_begin_);
                     field_quoted_ = true;
                     state = State::Quoted;
-                    break;
-                }
-                if (is_blank(c)) {
-                    text_ += c;
-                    break;
-                }
-                state = State::Unquoted;
-                [[fallthrough]];
-            case State::Unquoted:
-                if (c == ',') {
-                    end_field();
-                    state = State::FieldStart;
-                } else if (c == '\n') {
-                    end_field();
-                    ++line_;
-                    goto record_done;
                 } else {
-                    if (c == '"') fail("a quote inside a field that does not begin with one");
                     text_ += c;
+                    if (!is_blank(c)) state = State::Unquoted;
                 }
+                break;
+            case State::Unquoted:
+                if (c == '"') fail("a quote inside a field that does not begin with one");
+                text_ += c;
                 break;
             case State::Quoted:
                 if (c == '"') {
@@ -130,14 +131,7 @@ bool CsvReader::next(CsvRecord& record) {
                 state = State::AfterQuote;
                 [[fallthrough]];
             case State::AfterQuote:
-                if (c == ',') {
-                    end_field();
-                    state = State::FieldStart;
-                } else if (c == '\n') {
-                    end_field();
-                    ++line_;
-                    goto record_done;
-                } else if (!is_blank(c) && c != '\r') {
+                if (!is_blank(c) && c != '\r') {
                     fail("text after the closing quote of a field");
                     field_quoted_ = false;
                     text_ += c;
