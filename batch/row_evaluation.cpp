@@ -24,7 +24,7 @@ void set_input(RowInputs& in, Column column, double value) {
 
 RowResult evaluate_row(const RowInputs& in) {
     try {
-        const Co2Evaluation evaluation = evaluate_co2_molality(
+        const MenuEvaluation evaluation = evaluate_co2_molality(
             in.function, in.T_K, in.P_bar, in.m_nacl, in.salinity_permil, in.composition);
         switch (evaluation.refusal) {
             case InputRefusal::None: return RowResult{RowStatus::Ok, evaluation.molality, 0, {}};

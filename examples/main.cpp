@@ -43,7 +43,7 @@ int main() {
         {"brine", 3, 350.0, 300.0, 0.0, 0.0f, {1.0, 0.2, 0.3, 0.1, 2.0, 0.5}},
     };
     for (const Point& p : points) {
-        const karventolumis::Co2Evaluation result = karventolumis::evaluate_co2_molality(
+        const karventolumis::MenuEvaluation result = karventolumis::evaluate_co2_molality(
             p.choice, p.T_K, p.P_bar, p.m_nacl, p.salinity_permil, p.brine);
         if (result.refusal != InputRefusal::None) return 1;
         std::printf("%-20s T = %7.2f K  P = %7.1f bar  mCO2 = %.4f mol/kg\n", p.solution,

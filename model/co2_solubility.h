@@ -1,35 +1,109 @@
 #pragma once
 // The solubility model for programs that embed it: the console's input checks and a checked
-// evaluation, with the console's numbers and rules. Where the console program would stop the
-// run with a math error, these functions throw ModelError with the same number and message;
-// they never end the process and never trap in their host.
+// evaluation, with the console's numbers and rules, on conditions written as chemistry.
 //
 // Installed as <karventolumis/model/co2_solubility.h>; link the CMake target
 // karventolumis::model (find_package(karventolumis)).
 //
+//   using namespace karventolumis;
+//   Co2Evaluation r = evaluate_co2_molality({323.15, 100.0, NaClSolution{1.0}});
+//   Co2Evaluation s = evaluate_co2_molality({298.15, 50.0, Seawater{35.0f}});
+//   Co2Evaluation b = evaluate_co2_molality({373.15, 200.0, Brine{1.2, 0.02, 0.05, 0.03, 1.34, 0.02}});
+//
 // Units: temperature T_K in kelvin, total pressure P_bar in bar, molalities in mol per kg of
 // water, salinity in permil (g of salt per kg of seawater). The model's range: T above
-// 272.5 K and below 533.2 K, P below 2001 bar, the salt molality of the checks at most just
-// below 4.5 mol/kg (see check_molality in input_checks.h).
-//
-// The functions' arguments are those of the console's three functions:
-//   choice 1, pure water or NaCl solution: m_nacl is read, salinity and composition are not;
-//   choice 2, seawater: salinity_permil is read (its ions made by seawater_composition);
-//   choice 3, brine: composition, the six ion molalities, is read.
+// 272.5 K and below 533.2 K, P below 2001 bar, the salt molality of the checks above -1e-10
+// and below 4.5 mol/kg; P above the vapour pressure of water; at 293 K and below, P below
+// the CO2 hydrate pressure.
 //
 // Floating point: each call saves the caller's environment, computes in the console's (round
 // to nearest, no trap, no flush to zero) and restores the caller's on every way out, its
 // rounding mode, enabled traps and raised flags included. Calls from several threads at
 // the same time are safe.
 
+#include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <variant>
 
 #include "brine_composition.h"
-#include "function_choice.h"
 #include "input_checks.h"
 
 namespace karventolumis {
+
+// ---------------------------------------------------------------------------------------
+// The solution and the conditions
+
+// Pure water (m_NaCl = 0) or an aqueous NaCl solution; m_NaCl in mol per kg of water.
+struct NaClSolution {
+    double m_NaCl = 0.0;
+};
+
+// Seawater of a salinity in permil (g of salt per kg of seawater), held in single precision
+// as the console reads it; its six ion molalities follow from fixed seawater ratios.
+struct Seawater {
+    float salinity_permil = 0.0f;
+};
+
+// A brine of six ions, molalities in mol per kg of water: Na+, K+, Mg2+, Ca2+, Cl-, SO4(2-).
+using Brine = BrineComposition;
+
+using Solution = std::variant<NaClSolution, Seawater, Brine>;
+
+// One point: temperature (K), total pressure (bar) and the solution.
+struct Co2Conditions {
+    double T_K = 0.0;
+    double P_bar = 0.0;
+    Solution solution;
+};
+
+// ---------------------------------------------------------------------------------------
+// Refusals: which limit a refused input crossed
+
+// The quantity a refusal is about. The salt molalities are those the range check tests,
+// rounded to single precision: m_NaCl of an NaCl solution, the NaCl-equivalent molality
+// S*1000/60/(1000-S) of a seawater salinity S, the sum Na+K+Mg+Ca of a brine's cations.
+enum class CheckedQuantity : std::uint8_t {
+    None,
+    T_K,
+    P_bar,
+    m_NaCl,
+    SalinityNaClEquivalent,
+    CationSum,
+};
+
+// Which side of the limit the input lies on: the range bounds are strict, so an input
+// equal to a bound is refused.
+enum class LimitSide : std::uint8_t { None, AtOrBelow, AtOrAbove };
+
+// The first check an input failed, in the console's order (range: T, then P, then the salt
+// molality; then the vapour pressure; then the hydrate pressure), with the limit it met:
+//   Range   the bound itself: 272.5 or 533.2 K (533.2 in single precision), 2001 bar,
+//           -1e-10 or 4.5 mol/kg (single precision);
+//   Vapor   P_bar at or below the vapour pressure of water at T_K, `limit` that pressure;
+//   Hydrate P_bar at or above the CO2 hydrate pressure at T_K, `limit` that pressure.
+// A NaN temperature, pressure or salt molality fails its range test; `value` then is NaN.
+struct Co2Refusal {
+    InputRefusal kind = InputRefusal::None;
+    CheckedQuantity quantity = CheckedQuantity::None;
+    LimitSide side = LimitSide::None;
+    double limit = 0.0;  // K, bar or mol/kg, as `quantity`
+    double value = 0.0;  // the input's value of `quantity` (the salt molality as checked)
+
+    explicit operator bool() const noexcept { return kind != InputRefusal::None; }
+};
+
+// A short English note on the refusal, for tables and messages: "T_K at or above 533.2",
+// "P_bar at or below the vapour pressure 0.03535 bar", "P_bar at or above the hydrate
+// pressure 44.92 bar", "m_NaCl at or above 4.5", "NaCl-equivalent molality of the salinity
+// at or above 4.5", "Na+K+Mg+Ca at or above 4.5"; empty for no refusal. Range bounds are
+// written as their single-precision values read back, pressures met to 4 significant digits.
+std::string refusal_note(const Co2Refusal& refusal);
+
+// ---------------------------------------------------------------------------------------
+// Math stops
 
 // A math error at which the console program would stop, reported there as
 // "run-time error M<number>: MATH" followed by "- <what()>". Numbers and messages:
@@ -37,9 +111,9 @@ namespace karventolumis {
 //   6104 "floating-point error: overflow"         a molality beyond the single-precision
 //                                                 range; sums of extreme ion molalities
 //   6203 "exp: OVERFLOW error"                    extreme sulfate or chloride
-// No input that the console can read reaches the others, but NaN or infinite arguments can:
-//   6101 "floating-point error: invalid", and "<f>: <CLASS> error" with 6201 DOMAIN,
-//   6202 SING or 6203 OVERFLOW, <f> being "**", "log" or "exp".
+//   6101 "floating-point error: invalid"          a NaN argument
+// and "<f>: <CLASS> error" with 6201 DOMAIN, 6202 SING or 6203 OVERFLOW, <f> being "**",
+// "log" or "exp", which infinite arguments can reach.
 class ModelError : public std::runtime_error {
 public:
     ModelError(int number, const std::string& message);
@@ -51,30 +125,79 @@ private:
     int number_;
 };
 
-// Applies the console's input checks, in its order: the salt molality in single precision,
-// the model's range, the vapour pressure of water (P at or below it is refused), then at
-// 293 K and below the CO2 hydrate pressure (P at or above it is refused). Returns the first
-// refusal, or InputRefusal::None when the model may be evaluated. This is check_inputs, the
-// function of the console's dialogue, run as the dialogue runs it (for choice 2 after making
-// the seawater composition).
-// Throws ModelError 6103 or 6104 (also 6101 for a NaN argument) where the console stops in
-// its checks, and std::invalid_argument for a choice other than 1, 2 or 3.
-InputRefusal check_co2_inputs(FunctionChoice choice, double T_K, double P_bar, double m_nacl,
-                              float salinity_permil, const BrineComposition& composition);
+// ---------------------------------------------------------------------------------------
+// One point
+
+// Applies the console's input checks, in its order, and returns the first refusal (kind
+// InputRefusal::None when the model may be evaluated). Throws ModelError where the console
+// stops in its checks (6103 for a salinity of 1000, 6104, 6101 for a NaN argument).
+Co2Refusal check_co2_inputs(const Co2Conditions& conditions);
 
 // The outcome of one evaluation: a refusal of the checks, or the molality.
 struct Co2Evaluation {
-    InputRefusal refusal = InputRefusal::None;
+    Co2Refusal refusal;     // kind None when the molality was computed
     double molality = 0.0;  // mol of CO2 per kg of water; 0 when refused
 };
 
-// The checks of check_co2_inputs, then, if they pass, the molality of dissolved CO2 at T_K
-// (K) and P_bar (bar, total pressure): exactly the number that the console program prints,
-// before its rounding to 4 decimals.
-// Throws ModelError wherever the console program stops with a math error, and
-// std::invalid_argument for a choice other than 1, 2 or 3.
-Co2Evaluation evaluate_co2_molality(FunctionChoice choice, double T_K, double P_bar,
-                                    double m_nacl, float salinity_permil,
-                                    const BrineComposition& composition);
+// The checks of check_co2_inputs, then, if they pass, the molality of dissolved CO2:
+// exactly the number that the console program prints, before its rounding to 4 decimals.
+// Throws ModelError wherever the console program stops with a math error.
+Co2Evaluation evaluate_co2_molality(const Co2Conditions& conditions);
+
+// ---------------------------------------------------------------------------------------
+// Many points
+
+enum class Co2Status : std::uint8_t { Ok, Range, Vapor, Hydrate, MathStop };
+
+// The outcome of one point of an array evaluation; never an exception.
+struct Co2Outcome {
+    Co2Status status = Co2Status::Ok;
+    double molality = 0.0;          // mol/kg for Ok; NaN otherwise
+    Co2Refusal refusal;             // for Range, Vapor and Hydrate
+    int stop_number = 0;            // for MathStop: 6101, 6103, 6104, 6201 ...
+    std::string_view stop_message;  // for MathStop: "floating-point error: divide by zero"
+                                    // (static storage)
+};
+
+// Evaluates every point of `conditions` into the outcome of the same index, with one
+// switch of the floating-point environment for the whole span. Each outcome is exactly
+// what evaluate_co2_molality gives for its point (a ModelError as a MathStop). Throws
+// std::invalid_argument when the spans differ in size; nothing else.
+void evaluate_co2_molalities(std::span<const Co2Conditions> conditions,
+                             std::span<Co2Outcome> outcomes);
+
+// The words of a status, as tables print them: "ok", "range", "vapour", "hydrate", or the
+// console's report of the math stop, letter, number and message:
+// "M6103 floating-point error: divide by zero".
+std::string status_text(const Co2Outcome& outcome);
+
+// ---------------------------------------------------------------------------------------
+// Quantities derived from the molality
+
+// Molar masses, g/mol: CO2 from the standard atomic weights (C 12.011, O 15.999), water
+// (H 1.008, O 15.999) likewise.
+inline constexpr double co2_molar_mass_g_per_mol = 44.009;
+inline constexpr double water_molar_mass_g_per_mol = 18.015;
+
+// Grams of dissolved CO2 per kilogram of water: m_CO2 (mol/kg) x 44.009 g/mol.
+double co2_grams_per_kg_water(double m_CO2);
+
+// Mole fraction of CO2 in the liquid, dimensionless, with the salt counted as fully
+// dissociated ions: x = m_CO2 / (m_CO2 + 1000/18.015 + sum of the ion molalities), where
+// the ions are 2 m_NaCl for an NaCl solution, the six seawater ions made from the salinity,
+// or a brine's six ions (mol/kg).
+double co2_mole_fraction(double m_CO2, const Solution& solution);
+
+// Transitional menu-number forms (1 NaCl solution, 2 seawater, 3 brine), kept until every
+// caller builds Co2Conditions; throw std::invalid_argument for another choice.
+InputRefusal check_co2_inputs(std::int32_t choice, double T_K, double P_bar, double m_nacl,
+                              float salinity_permil, const BrineComposition& composition);
+struct MenuEvaluation {
+    InputRefusal refusal = InputRefusal::None;
+    double molality = 0.0;
+};
+MenuEvaluation evaluate_co2_molality(std::int32_t choice, double T_K, double P_bar,
+                                     double m_nacl, float salinity_permil,
+                                     const BrineComposition& composition);
 
 }  // namespace karventolumis

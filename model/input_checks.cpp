@@ -5,21 +5,6 @@
 
 namespace karventolumis {
 
-namespace {
-
-// Bounds of the range check. The upper temperature and the molality bounds are
-// single-precision constants; 272.5 and 2001 are exact.
-constexpr double lowest_temperature_K = 272.5;                         // strict lower bound
-constexpr double highest_temperature_K = static_cast<double>(533.2f);  // 533.20001220703125
-constexpr double highest_pressure_bar = 2001.0;
-constexpr float lowest_molality = -1e-10f;  // admits a rounding error below zero
-constexpr float highest_molality = 4.5f;
-
-// Hydrate forms only at 293 K and below.
-constexpr double hydrate_temperature_K = 293.0;
-
-}  // namespace
-
 float check_molality(FunctionChoice choice, double m_nacl, float salinity_permil,
                      const BrineComposition& composition) {
     switch (choice) {

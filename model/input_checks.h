@@ -15,6 +15,17 @@ enum class InputRefusal {
     Hydrate,  // at 293 K or below, P at or above the CO2 hydrate equilibrium pressure
 };
 
+// Bounds of the range check, all strict. The upper temperature and the molality bounds are
+// single-precision constants; 272.5 and 2001 are exact.
+inline constexpr double lowest_temperature_K = 272.5;
+inline constexpr double highest_temperature_K = static_cast<double>(533.2f);  // 533.20001220703125
+inline constexpr double highest_pressure_bar = 2001.0;
+inline constexpr float lowest_molality = -1e-10f;  // admits a rounding error below zero
+inline constexpr float highest_molality = 4.5f;
+
+// Hydrate forms only at 293 K and below.
+inline constexpr double hydrate_temperature_K = 293.0;
+
 // The salt molality that the range check tests, mol/kg, single precision as the console
 // forms it: the NaCl molality (function 1), the NaCl-equivalent of the salinity (function 2),
 // or the sum of the cation molalities (function 3). For choices other than 1 to 3 it is 0.

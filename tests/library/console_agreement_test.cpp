@@ -227,7 +227,7 @@ Seen refusal_seen(InputRefusal refusal) {
 Seen library_outcome(const Row& row) {
     const LibraryArguments a = arguments_of(row);
     try {
-        const Co2Evaluation evaluation = evaluate_co2_molality(
+        const MenuEvaluation evaluation = evaluate_co2_molality(
             row.choice, a.T_K, a.P_bar, a.m_nacl, a.salinity_permil, a.composition);
         Seen seen = refusal_seen(evaluation.refusal);
         if (evaluation.refusal == InputRefusal::None) {

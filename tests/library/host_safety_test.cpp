@@ -70,7 +70,7 @@ Outcome outcome_of(const Call& c) {
             outcome.refusal = static_cast<int>(check_co2_inputs(
                 c.choice, c.T_K, c.P_bar, c.m_nacl, c.salinity_permil, c.composition));
         } else {
-            const Co2Evaluation e = evaluate_co2_molality(c.choice, c.T_K, c.P_bar, c.m_nacl,
+            const MenuEvaluation e = evaluate_co2_molality(c.choice, c.T_K, c.P_bar, c.m_nacl,
                                                           c.salinity_permil, c.composition);
             outcome.refusal = static_cast<int>(e.refusal);
             outcome.molality_bits = std::bit_cast<std::uint64_t>(e.molality);
