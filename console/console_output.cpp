@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/format_fixed.h"
 #include "console/run_time_stop.h"
+#include "model/fixed_point_text.h"
 
 namespace karventolumis {
 namespace {

@@ -4,8 +4,9 @@
 
 #include <initializer_list>
 #include <span>
-#include <string>
 #include <string_view>
+
+#include "model/fixed_point_text.h"
 
 namespace karventolumis {
 
@@ -18,9 +19,7 @@ struct ConsoleOutput {
 
 ConsoleOutput& console_output();
 
-enum class FieldPrecision { Real64, Real32 };
-
-// One fixed-point field of a number record.
+// One fixed-point field of a number record (see format_fixed).
 struct NumberField {
     int blanks_before;  // blanks written before the field
     int width;          // w: the field's width in characters
@@ -40,9 +39,6 @@ void write_number_record(std::span<const NumberField> fields);
 inline void write_number_record(std::initializer_list<NumberField> fields) {
     write_number_record(std::span<const NumberField>(fields.begin(), fields.size()));
 }
-
-// The text of one field: exactly `width` characters.
-std::string format_fixed(double value, FieldPrecision precision, int width, int decimals);
 
 // Writes bytes to the console unit at once and as they are: no record, no line control,
 // line_open unchanged. Failures are handled as for records.
