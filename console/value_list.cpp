@@ -11,7 +11,8 @@
 #include "console/console_input.h"
 #include "console/console_output.h"
 #include "console/run_time_stop.h"
-#include "console/text_conversion.h"
+#include "console/integer_text.h"
+#include "console/real_text.h"
 
 namespace karventolumis {
 namespace {
