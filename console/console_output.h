@@ -6,18 +6,10 @@
 #include <span>
 #include <string_view>
 
+#include "console/output_state.h"
 #include "model/fixed_point_text.h"
 
 namespace karventolumis {
-
-// The process-wide state of the console output unit.
-struct ConsoleOutput {
-    bool line_open = false;    // a record was written and its CR LF is still owed
-    bool interactive = false;  // stdin and stdout are both character devices; fixed at start-up
-    int descriptor = 1;        // where the bytes go: standard output (tests point it elsewhere)
-};
-
-ConsoleOutput& console_output();
 
 // One fixed-point field of a number record (see format_fixed).
 struct NumberField {

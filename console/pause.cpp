@@ -15,8 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "console/console_input.h"
 #include "console/console_output.h"
+#include "console/input_buffer.h"
 #include "console/run_time_stop.h"
 
 extern char** environ;
