@@ -14,81 +14,78 @@
 namespace karventolumis {
 namespace {
 
+enum class Unit { Celsius, Megapascal };
+
 struct UnitCase {
     const char* name;
-    std::string text;      // in degrees Celsius or megapascal
-    std::string same_text; // the same value in kelvin or bar
+    Unit unit;
+    std::string text;       // in degrees Celsius or megapascal
+    std::string same_text;  // the same value in kelvin or bar
 };
 
 void PrintTo(const UnitCase& c, std::ostream* out) { *out << c.name; }
 
-void expect_same(const ParsedNumber<double>& got, const std::string& same_text) {
-    const ParsedNumber<double> expected = parse_decimal(same_text);
-    ASSERT_EQ(expected.error, NumberError::None) << same_text;
-    EXPECT_EQ(got.error, NumberError::None);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(got.value), std::bit_cast<std::uint64_t>(expected.value))
-        << std::hexfloat << got.value << " against " << expected.value << " of " << same_text;
-}
+constexpr Unit C = Unit::Celsius;
+constexpr Unit MPa = Unit::Megapascal;
 
-const UnitCase celsius_cases[] = {
-    {"typed_value",               "25.37",       "298.52"},
+const UnitCase unit_cases[] = {
+    {"C_typed_value",              C, "25.37",       "298.52"},
     // 0.01 and 273.15 as doubles sum to one unit above the double of 273.16.
-    {"double_sum_would_miss",     "0.01",        "273.16"},
-    {"thousandth",                "1e-3",        "273.151"},
-    {"negative",                  "-5",          "268.15"},
-    {"below_absolute_zero",       "-300",        "-26.85"},
-    {"absolute_zero_is_plus_0",   "-273.15",     "0"},
-    {"zero",                      "0",           "273.15"},
-    {"negative_zero",             "-0",          "273.15"},
-    {"zero_with_huge_exponent",   "0e999999",    "273.15"},
-    {"plus_sign_and_exponent",    "+2.5E1",      "298.15"},
-    {"leading_zeros",             "0025.370",    "298.52"},
-    {"many_digits",               "26.850000000000000000000000000000000001",
-                                  "300.000000000000000000000000000000000001"},
-    {"between_integers",          "9007199254740993",  "9007199254741266.15"},
-    {"largest_double_less_273",   "1.7976931348623157e308", "1.7976931348623157e308"},
-    {"tiny_positive",             "1e-500",      "273.15" + std::string(497, '0') + "1"},
-    {"tiny_negative",             "-1e-500",     "273.14" + std::string(497, '9') + "9"},
-    {"below_the_subnormals",      "-273.15" + std::string(400, '0') + "1",
-                                  "-0." + std::string(401, '0') + "1"},
-};
-
-class CelsiusText : public ::testing::TestWithParam<UnitCase> {};
-
-TEST_P(CelsiusText, IsTheKelvinTextOfTheSameValue) {
-    const UnitCase& c = GetParam();
-    expect_same(parse_temperature_K(c.text, TemperatureUnit::Celsius), c.same_text);
-    expect_same(parse_temperature_K(c.same_text, TemperatureUnit::Kelvin), c.same_text);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, CelsiusText, ::testing::ValuesIn(celsius_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-const UnitCase megapascal_cases[] = {
-    {"typed_value",               "10.5",        "105"},
+    {"C_double_sum_would_miss",    C, "0.01",        "273.16"},
+    {"C_thousandth",               C, "1e-3",        "273.151"},
+    {"C_negative",                 C, "-5",          "268.15"},
+    {"C_below_absolute_zero",      C, "-300",        "-26.85"},
+    {"C_absolute_zero_is_plus_0",  C, "-273.15",     "0"},
+    {"C_zero",                     C, "0",           "273.15"},
+    {"C_negative_zero",            C, "-0",          "273.15"},
+    {"C_zero_with_huge_exponent",  C, "0e999999",    "273.15"},
+    {"C_plus_sign_and_exponent",   C, "+2.5E1",      "298.15"},
+    {"C_leading_zeros",            C, "0025.370",    "298.52"},
+    {"C_many_digits",              C, "26.850000000000000000000000000000000001",
+                                      "300.000000000000000000000000000000000001"},
+    {"C_between_integers",         C, "9007199254740993", "9007199254741266.15"},
+    {"C_largest_double",           C, "1.7976931348623157e308", "1.7976931348623157e308"},
+    {"C_tiny_positive",            C, "1e-500",      "273.15" + std::string(497, '0') + "1"},
+    {"C_tiny_negative",            C, "-1e-500",     "273.14" + std::string(497, '9') + "9"},
+    {"C_below_the_subnormals",     C, "-273.15" + std::string(400, '0') + "1",
+                                      "-0." + std::string(401, '0') + "1"},
+    {"MPa_typed_value",            MPa, "10.5",      "105"},
     // 20.01 x 10 in double arithmetic is one unit above the double of 200.1.
-    {"double_product_would_miss", "20.01",       "200.1"},
-    {"exponent",                  "1e1",         "100"},
-    {"negative_exponent",         "2.5e-3",      "0.025"},
-    {"negative",                  "-0.1",        "-1"},
-    {"negative_zero",             "-0",          "-0"},
-    {"point_last",                "5.",          "50"},
-    {"many_digits",               "0.123456789012345678901234567890",
-                                  "1.23456789012345678901234567890"},
-    {"largest_double",            "1.7976931348623157e307", "1.7976931348623157e308"},
-    {"smallest_subnormal",        "4.9406564584124654e-325", "4.9406564584124654e-324"},
-    {"underflow_keeps_sign",      "-1e-400",     "-1e-399"},
+    {"MPa_double_product_would_miss", MPa, "20.01",  "200.1"},
+    {"MPa_exponent",               MPa, "1e1",       "100"},
+    {"MPa_negative_exponent",      MPa, "2.5e-3",    "0.025"},
+    {"MPa_negative",               MPa, "-0.1",      "-1"},
+    {"MPa_negative_zero",          MPa, "-0",        "-0"},
+    {"MPa_point_last",             MPa, "5.",        "50"},
+    {"MPa_many_digits",            MPa, "0.123456789012345678901234567890",
+                                        "1.23456789012345678901234567890"},
+    {"MPa_largest_double",         MPa, "1.7976931348623157e307", "1.7976931348623157e308"},
+    {"MPa_smallest_subnormal",     MPa, "4.9406564584124654e-325", "4.9406564584124654e-324"},
+    {"MPa_underflow_keeps_sign",   MPa, "-1e-400",   "-1e-399"},
 };
 
-class MegapascalText : public ::testing::TestWithParam<UnitCase> {};
+class UnitConversion : public ::testing::TestWithParam<UnitCase> {};
 
-TEST_P(MegapascalText, IsTheBarTextOfTheSameValue) {
+TEST_P(UnitConversion, IsTheTextOfTheSameValueInKelvinOrBar) {
     const UnitCase& c = GetParam();
-    expect_same(parse_pressure_bar(c.text, PressureUnit::Megapascal), c.same_text);
-    expect_same(parse_pressure_bar(c.same_text, PressureUnit::Bar), c.same_text);
+    const bool celsius = c.unit == Unit::Celsius;
+    const ParsedNumber<double> converted =
+        celsius ? parse_temperature_K(c.text, TemperatureUnit::Celsius)
+                : parse_pressure_bar(c.text, PressureUnit::Megapascal);
+    const ParsedNumber<double> same = celsius
+                                          ? parse_temperature_K(c.same_text, TemperatureUnit::Kelvin)
+                                          : parse_pressure_bar(c.same_text, PressureUnit::Bar);
+    const ParsedNumber<double> expected = parse_decimal(c.same_text);
+    ASSERT_EQ(expected.error, NumberError::None) << c.same_text;
+    for (const ParsedNumber<double>& got : {converted, same}) {
+        EXPECT_EQ(got.error, NumberError::None);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got.value),
+                  std::bit_cast<std::uint64_t>(expected.value))
+            << std::hexfloat << got.value << " against " << expected.value;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MegapascalText, ::testing::ValuesIn(megapascal_cases),
+INSTANTIATE_TEST_SUITE_P(Table, UnitConversion, ::testing::ValuesIn(unit_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UnitText, RefusesWhatIsNoPlainDecimalOrBeyondTheDoubles) {
