@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/descriptor_readiness.h"
 #include "console/output_state.h"
 #include "console/run_time_stop.h"
 #include "model/fixed_point_text.h"
@@ -29,17 +30,24 @@ constexpr std::size_t text_record_width = 79;
 constexpr std::string_view line_end = "\r\n";
 
 // Writes every byte or stops the run. A short write is continued; an interrupted one is
-// retried. A device without room and a refused write end the run; any other failure (a
-// reader that went away, a closed descriptor) is ignored so that the dialogue goes on.
+// retried, and one that would block (non-blocking standard output, a slow reader) waits
+// until the descriptor takes more: no byte is lost to a full pipe. A device without room
+// and a refused write end the run; any other failure (a reader that went away, a closed
+// descriptor) is ignored so that the dialogue goes on.
 void write_bytes(const char* data, std::size_t size) {
+    const int descriptor = console_output().descriptor;
     while (size > 0) {
-        const ssize_t written = ::write(console_output().descriptor, data, size);
+        const ssize_t written = ::write(descriptor, data, size);
         if (written > 0) {
             data += written;
             size -= static_cast<std::size_t>(written);
             continue;
         }
         if (written < 0) {
+            if (would_block(errno)) {
+                if (wait_until_ready(descriptor, /*for_writing=*/true)) continue;
+                return;
+            }
             switch (errno) {
                 case EINTR:
                     continue;

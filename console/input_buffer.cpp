@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "console/console_output.h"
+#include "console/descriptor_readiness.h"
 
 namespace karventolumis {
 namespace {
@@ -24,10 +25,16 @@ ConsoleInput& console_input() { return the_console_input; }
 void fill_input_buffer(StatementKind kind) {
     ConsoleInput& input = console_input();
     ssize_t count = 0;
-    do {
+    for (;;) {
         count = ::read(input.descriptor, input.buffer.data(), input.buffer.size());
-    } while (count < 0 && errno == EINTR);
-    if (count < 0) stop_with_run_time_error(RunTimeError::ReadFailed, kind);
+        if (count >= 0) break;
+        if (errno == EINTR) continue;
+        // Non-blocking standard input with no data yet: nothing failed, the data is to come.
+        if (would_block(errno) && wait_until_ready(input.descriptor, /*for_writing=*/false)) {
+            continue;
+        }
+        stop_with_run_time_error(RunTimeError::ReadFailed, kind);
+    }
 
     if (count == 0) {
         // A last line of a file or pipe without LF is still a line: it gets its LF here,

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "console/console_output.h"
+#include "console/descriptor_readiness.h"
 #include "console/input_buffer.h"
 #include "console/run_time_stop.h"
 
@@ -60,15 +61,19 @@ private:
 // A console reply is read straight from the device, past the input buffer and its line
 // limit: one read is one line, with or without its line end (Ctrl+D hands a line over
 // without one). A read that fails or returns nothing (Ctrl+D at the start of the line) is
-// a blank reply.
+// a blank reply; a console in non-blocking mode with nothing typed yet is waited for.
 void read_console_reply(Reply& reply) {
     // A terminal in canonical mode hands over at most 4095 characters and the line end in
     // one read, so one read of this size is one whole line, however it was ended.
     std::array<char, 4096> line;
+    const int descriptor = console_input().descriptor;
     ssize_t count = 0;
-    do {
-        count = ::read(console_input().descriptor, line.data(), line.size());
-    } while (count < 0 && errno == EINTR);
+    for (;;) {
+        count = ::read(descriptor, line.data(), line.size());
+        if (count >= 0) break;
+        if (errno == EINTR) continue;
+        if (!(would_block(errno) && wait_until_ready(descriptor, /*for_writing=*/false))) break;
+    }
     const std::size_t taken = count > 0 ? static_cast<std::size_t>(count) : 0;
     for (const char c : std::string_view(line.data(), taken)) {
         if (c == '\r' || c == '\n') return;

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "console/descriptor_readiness.h"
 #include "console/output_state.h"
 
 namespace karventolumis {
@@ -20,15 +21,20 @@ namespace {
 
 constexpr int standard_error = 2;
 
-// Writes all bytes, continuing short writes and retrying interrupted ones; gives up
-// silently at any other failure, since the stop goes on regardless.
+// Writes all bytes, continuing short writes, retrying interrupted ones and waiting while a
+// non-blocking descriptor is full; gives up silently at any other failure, since the stop
+// goes on regardless.
 void write_all(int descriptor, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(descriptor, data, size);
         if (written > 0) {
             data += written;
             size -= static_cast<std::size_t>(written);
-        } else if (!(written < 0 && errno == EINTR)) {
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && would_block(errno)) {
+            if (!wait_until_ready(descriptor, /*for_writing=*/true)) return;
+        } else {
             return;
         }
     }

@@ -5,14 +5,17 @@
 //   a shape such as "DDF": the record "?", one read statement of an Integer32 (I), Real64
 //     (D) or Real32 (F) item per letter, then a record of the values: shortest round-trip
 //     decimals, "=" for an item left unchanged;
-//   "p": the record "result", then the pause.
+//   "p": the record "result", then the pause;
+//   "n": standard input put in non-blocking mode, as a parent may hand it over.
 // After the last step the open line is ended and the probe exits with status 0.
+
+#include <fcntl.h>
 
 #include <array>
 #include <bit>
 #include <cfenv>
-#include <charconv>
 #include <csignal>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -113,7 +116,9 @@ int main() {
         const std::size_t blank = rest.find(' ');
         const std::string_view step = rest.substr(0, blank);
         rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
-        if (step == "p") {
+        if (step == "n") {
+            ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK);
+        } else if (step == "p") {
             write_text_record({"result"});
             pause_for_user();
         } else if (!step.empty()) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/console/probe_session.h"
 #include "tests/support/pty_session.h"
@@ -66,6 +68,24 @@ TEST(Terminal, PauseReadsPastTheLineLimitAndLeavesTheLineOpen) {
     EXPECT_EQ(session.finish(), 0);
     EXPECT_EQ(session.output(),
               paused + a123 + "\n\r\n" + paused + "second\n\r\n" + paused + "\r\n?\r\n6\r\n");
+    EXPECT_EQ(session.standard_error(), "");
+}
+
+TEST(Terminal, NonBlockingConsoleWaitsForTheReplyAndTheNextLine) {
+    // A console handed over in non-blocking mode: a read with nothing typed yet would
+    // block, which is no failed read. Each line is typed only after the probe has had time
+    // to reach its read; taken as failed, the pause would see a blank reply and the read
+    // statement would stop with F6500.
+    PtySession session(console_probe, {}, probe_environment("n p D"));
+    const std::string paused = "result\r\n" + prompt;
+    ASSERT_TRUE(session.wait_for(paused));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    session.type("echo typed later\n");
+    ASSERT_TRUE(session.wait_for("typed later\n\r\n?\r\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    session.type("6\n");
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_EQ(session.output(), paused + "typed later\n\r\n?\r\n6\r\n");
     EXPECT_EQ(session.standard_error(), "");
 }
 

@@ -3,27 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/run_program.h"
 
 namespace karventolumis {
 namespace {
 
+using testing::read_file;
 using testing::run_with_input_file;
 
 const std::string calculator = KARVENTOLUMIS_CALCULATOR;
 const std::string sessions_dir = KARVENTOLUMIS_SESSIONS_DIR;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in.good()) << "cannot read " << path;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Shows CR, LF and other control bytes so that a difference in line ends is visible.
 std::string visible(const std::string& bytes) {
