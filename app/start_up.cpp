@@ -1,10 +1,9 @@
 #include "app/start_up.h"
 
-#include <csignal>
-
 #include "console/console_output.h"
 #include "console/floating_point_traps.h"
 #include "console/input_buffer.h"
+#include "console/output_signals.h"
 #include "console/run_time_stop.h"
 
 namespace karventolumis {
@@ -20,11 +19,9 @@ void start_up_program() {
     set_math_error_handler(&stop_on_math_failure);
 
     // A reader that went away must not kill the process without a word: the write then
-    // fails with EPIPE, which the console ignores like any other lost output.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, nullptr);
+    // fails with EPIPE, which the console ignores like any other lost output. A file-size
+    // limit must not either: the write fails with EFBIG, which stops the run with F6422.
+    ignore_output_signals();
 
     console_output().interactive = is_character_device(0) && is_character_device(1);
     console_input().is_console = is_character_device(0);

@@ -6,8 +6,8 @@
 namespace karventolumis {
 
 // In this order: the floating-point environment and its trap handler; the model's math
-// failures wired to the run-time stop; SIGPIPE ignored; whether standard input and
-// standard output are both character devices, fixed for the rest of the run.
+// failures wired to the run-time stop; SIGPIPE and SIGXFSZ ignored; whether standard input
+// and standard output are both character devices, fixed for the rest of the run.
 // Nothing is registered for the end of the run: every stop settles the console's open
 // line itself before it exits.
 void start_up_program();

@@ -18,6 +18,7 @@
 #include "console/console_output.h"
 #include "console/descriptor_readiness.h"
 #include "console/input_buffer.h"
+#include "console/output_signals.h"
 #include "console/run_time_stop.h"
 
 extern char** environ;
@@ -98,15 +99,15 @@ void read_redirected_reply(Reply& reply) {
 // Runs `$SHELL -c line` when SHELL names an absolute path that can be started, otherwise
 // `sh -c line` found through PATH, and waits for it; its status is of no interest. The
 // child shares the process group, descriptors, environment and directory, so an
-// interrupt typed while it runs ends the program too. This process ignores SIGPIPE for its
-// own writes only: the child gets the default action back, or every pipeline typed here
-// would inherit the ignored signal.
+// interrupt typed while it runs ends the program too. This process ignores SIGPIPE and
+// SIGXFSZ for its own writes only: the child gets their default actions back, or every
+// pipeline typed here would inherit the ignored signals.
 void run_command_line(char* line) {
     posix_spawnattr_t attributes;
     if (posix_spawnattr_init(&attributes) != 0) return;
     sigset_t default_signals;
     sigemptyset(&default_signals);
-    sigaddset(&default_signals, SIGPIPE);
+    add_output_signals(default_signals);
     posix_spawnattr_setsigdefault(&attributes, &default_signals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 

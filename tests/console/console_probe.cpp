@@ -14,7 +14,6 @@
 #include <array>
 #include <bit>
 #include <cfenv>
-#include <csignal>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +24,7 @@
 #include "console/console_input.h"
 #include "console/console_output.h"
 #include "console/input_buffer.h"
+#include "console/output_signals.h"
 #include "console/pause.h"
 
 namespace {
@@ -99,13 +99,11 @@ void read_and_show(std::string_view shape) {
 }  // namespace
 
 int main() {
-    // The program's own start-up, as far as input and the pause see it: SIGPIPE ignored
-    // for its writes, both console flags fixed once, and the arithmetic traps on, so a
-    // conversion that raised overflow or invalid would end the probe with SIGFPE.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, nullptr);
+    // The program's own start-up, as far as input and the pause see it: SIGPIPE and
+    // SIGXFSZ ignored for its writes, both console flags fixed once, and the arithmetic
+    // traps on, so a conversion that raised overflow or invalid would end the probe with
+    // SIGFPE.
+    ignore_output_signals();
     console_input().is_console = is_character_device(0);
     console_output().interactive = is_character_device(0) && is_character_device(1);
     feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);

@@ -57,6 +57,12 @@ const std::vector<PauseCase> pause_cases = {
     // The probe ignores SIGPIPE for itself; with the signal still ignored `yes` would
     // report its broken pipe on standard error instead of ending quietly.
     {"command_gets_default_sigpipe", "/bin/sh", "yes | head -n 1\n5\n", paused + "y\n" + then_five},
+    // The same for a file-size limit: with SIGXFSZ still ignored the subshell's write
+    // would fail with EFBIG (status 1) instead of ending it (128 + 25). The interpreter's
+    // own word on the signal is not part of the case.
+    {"command_gets_default_sigxfsz", "/bin/sh",
+     "f=$(mktemp); { (ulimit -f 0; echo x >$f); echo $?; } 2>/dev/null; rm -f $f\n5\n",
+     paused + "153\n" + then_five},
     // After a CR the next character is its LF, whatever it is.
     {"cr_ends_reply_and_swallows_next_character", "/bin/sh", "echo hi\rX5\n",
      paused + "hi\n" + then_five},

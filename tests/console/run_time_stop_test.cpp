@@ -200,6 +200,28 @@ TEST(WriteFailure, ShortWriteIsContinuedUntilTheFileSizeLimitStopsIt) {
     ::unlink(path);
 }
 
+TEST(WriteFailure, FileSizeLimitIsReportedNotASignal) {
+    // Start-up ignores SIGXFSZ: the write past the limit fails with EFBIG and the run ends
+    // with its report and status 1, not with the signal (status 153 in a shell).
+    char path[] = "/tmp/karventolumis-output-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const ChildResult result = run_in_child([fd] {
+        start_up_program();
+        const rlimit limit{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        console_output().descriptor = fd;
+        write_text_record({"Beyond the limit"});
+    });
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err,
+              "\r\nrun-time error F6422: WRITE(CON)\r\n- no room left on output device\r\n");
+    EXPECT_EQ(read_file(path), "");
+    ::close(fd);
+    ::unlink(path);
+}
+
 // --- Math errors -------------------------------------------------------------------------
 
 // The model's math functions, reached through the handler that start-up installs.
