@@ -38,8 +38,11 @@ class Reply {
 public:
     static constexpr std::size_t longest = 128;
 
+    // A NUL ends the reply: what follows it is read and dropped like the rest of a long
+    // line, so the command that runs is the one whose length decided that it runs.
     void add(char c) {
-        if (length_ < longest) characters_[length_++] = c;
+        if (c == '\0') ended_ = true;
+        if (!ended_ && length_ < longest) characters_[length_++] = c;
     }
     void drop_trailing_blanks() {
         while (length_ > 0 &&
@@ -48,7 +51,7 @@ public:
         }
     }
     std::size_t length() const { return length_; }
-    // The reply as one argument of the interpreter (a NUL byte in the reply ends it).
+    // The reply as one argument of the interpreter.
     char* c_str() {
         characters_[length_] = '\0';
         return characters_.data();
@@ -57,6 +60,7 @@ public:
 private:
     std::array<char, longest + 1> characters_{};
     std::size_t length_ = 0;
+    bool ended_ = false;
 };
 
 // A console reply is read straight from the device, past the input buffer and its line

@@ -14,6 +14,8 @@
 namespace karventolumis::testing {
 namespace {
 
+using namespace std::string_literals;
+
 const std::string prompt(pause_prompt);
 // The probe's result record and the pause prompt after it.
 const std::string paused = "result\r\n" + prompt;
@@ -63,6 +65,14 @@ const std::vector<PauseCase> pause_cases = {
     {"command_gets_default_sigxfsz", "/bin/sh",
      "f=$(mktemp); { (ulimit -f 0; echo x >$f); echo $?; } 2>/dev/null; rm -f $f\n5\n",
      paused + "153\n" + then_five},
+    // A NUL ends the reply: what runs is what decided that something runs. Run, "x" would
+    // complain on standard error; the hidden command would print.
+    {"nul_after_first_character_runs_nothing", "/bin/sh",
+     "x\0echo hidden\n5\n"s, paused + then_five},
+    {"nul_first_runs_nothing", "/bin/sh", "\0echo hidden\n5\n"s,
+     paused + then_five},
+    {"command_ends_at_nul", "/bin/sh", "echo hi \0; echo hidden\n5\n"s,
+     paused + "hi\n" + then_five},
     // After a CR the next character is its LF, whatever it is.
     {"cr_ends_reply_and_swallows_next_character", "/bin/sh", "echo hi\rX5\n",
      paused + "hi\n" + then_five},
