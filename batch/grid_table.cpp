@@ -48,14 +48,14 @@ void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics) {
     diagnostics.expect_rows(total);
 
     const char function_text[] = {static_cast<char>('0' + grid.function), '\0'};
-    RowInputs inputs;
-    inputs.function = grid.function;
+    Co2Conditions point;
+    point.solution = solution_of_function(grid.function);
     // An odometer over the columns, the last turning fastest. A column's value is put in
     // place only when its digit moves.
     const std::size_t n = grid.columns.size();
     std::vector<std::size_t> index(n, 0);
     for (std::size_t c = 0; c < n; ++c) {
-        set_input(inputs, grid.columns[c].column, grid.columns[c].values[0].value);
+        set_input(point, grid.columns[c].column, grid.columns[c].values[0].value);
     }
     std::uint64_t rows = 0;
     for (;;) {
@@ -64,7 +64,7 @@ void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics) {
             out.append(',');
             out.append(grid.columns[c].values[index[c]].text);
         }
-        append_result_columns(out, evaluate_row(inputs));
+        append_result_columns(out, evaluate_row(point));
         diagnostics.row_done(++rows);
 
         std::size_t c = n;
@@ -72,11 +72,11 @@ void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics) {
             --c;
             const GridColumn& column = grid.columns[c];
             if (++index[c] < column.values.size()) {
-                set_input(inputs, column.column, column.values[index[c]].value);
+                set_input(point, column.column, column.values[index[c]].value);
                 break;
             }
             index[c] = 0;
-            set_input(inputs, column.column, column.values[0].value);
+            set_input(point, column.column, column.values[0].value);
             if (c == 0) return;
         }
     }

@@ -55,10 +55,10 @@ constexpr double nacl_molality = 1.0;
 constexpr float seawater_salinity_permil = 35.0f;
 constexpr BrineComposition brine{1.0, 0.02, 0.05, 0.03, 1.2, 0.03};
 
-BrineComposition composition_for(FunctionChoice choice) {
-    if (choice == 2) return seawater_composition(seawater_salinity_permil);
-    if (choice == 3) return brine;
-    return BrineComposition{};
+Solution solution_for(int function) {
+    if (function == 2) return Seawater{seawater_salinity_permil};
+    if (function == 3) return brine;
+    return NaClSolution{nacl_molality};
 }
 
 // Barriers for the benchmark loops: after launder the compiler must assume the value can be
@@ -74,28 +74,24 @@ inline void keep(double x) { asm volatile("" : : "x"(x)); }
 
 // Every input is laundered on each iteration, so the compiler can neither fold the call nor
 // hoist it out of the loop.
-void co2_molality_at(benchmark::State& state, BenchPoint point, FunctionChoice choice) {
-    BrineComposition composition = composition_for(choice);
+void co2_molality_at(benchmark::State& state, BenchPoint point, int function) {
+    const Solution solution = solution_for(function);
+    SaltIons ions = salt_ions(solution);
     if (fugacity_region(point.T_K, point.P_bar) != point.region) {
         state.SkipWithError("the point is not in the region its name says");
         return;
     }
-    if (check_inputs(choice, point.T_K, point.P_bar, nacl_molality, seawater_salinity_permil,
-                     composition) != InputRefusal::None) {
+    if (check_inputs(point.T_K, point.P_bar, solution) != InputRefusal::None) {
         state.SkipWithError("the dialogue would refuse this point");
         return;
     }
     for (auto _ : state) {
         double T = point.T_K;
         double P = point.P_bar;
-        double m = nacl_molality;
-        FunctionChoice c = choice;
         launder(T);
         launder(P);
-        launder(m);
-        launder(c);
-        launder_memory(&composition);
-        keep(co2_molality(T, P, c, m, composition));
+        launder_memory(&ions);
+        keep(co2_molality(T, P, ions));
     }
 }
 
@@ -121,7 +117,7 @@ FloorArguments floor_arguments(BenchPoint point) {
     const double Pw = water_vapor_pressure(T);
     const double y = (P - Pw) / P;
     const double phi = co2_fugacity_coefficient(T, P);
-    const double result = co2_molality(T, P, 1, nacl_molality, BrineComposition{});
+    const double result = co2_molality(T, P, NaClSolution{nacl_molality});
     return FloorArguments{-((T - Tc) / Tc),
                           static_cast<double>(water_vapor_exponent),
                           P,
@@ -152,11 +148,11 @@ void register_benchmarks() {
         benchmark::RegisterBenchmark((std::string("floor/") + point.name).c_str(), floor_at,
                                      point);
     }
-    for (FunctionChoice choice = 1; choice <= 3; ++choice) {
+    for (int function = 1; function <= 3; ++function) {
         for (const BenchPoint& point : points) {
             const std::string name =
-                "co2_molality/f" + std::to_string(choice) + "/" + point.name;
-            benchmark::RegisterBenchmark(name.c_str(), co2_molality_at, point, choice);
+                "co2_molality/f" + std::to_string(function) + "/" + point.name;
+            benchmark::RegisterBenchmark(name.c_str(), co2_molality_at, point, function);
         }
     }
 }

@@ -8,7 +8,8 @@
 //   using namespace karventolumis;
 //   Co2Evaluation r = evaluate_co2_molality({323.15, 100.0, NaClSolution{1.0}});
 //   Co2Evaluation s = evaluate_co2_molality({298.15, 50.0, Seawater{35.0f}});
-//   Co2Evaluation b = evaluate_co2_molality({373.15, 200.0, Brine{1.2, 0.02, 0.05, 0.03, 1.34, 0.02}});
+//   Co2Evaluation b =
+//       evaluate_co2_molality({373.15, 200.0, Brine{1.2, 0.02, 0.05, 0.03, 1.34, 0.02}});
 //
 // Units: temperature T_K in kelvin, total pressure P_bar in bar, molalities in mol per kg of
 // water, salinity in permil (g of salt per kg of seawater). The model's range: T above
@@ -26,38 +27,17 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <variant>
 
-#include "brine_composition.h"
+#include "co2_conditions.h"
 #include "input_checks.h"
+#include "math_errors.h"
 
 namespace karventolumis {
 
 // ---------------------------------------------------------------------------------------
-// The solution and the conditions
-
-// Pure water (m_NaCl = 0) or an aqueous NaCl solution; m_NaCl in mol per kg of water.
-struct NaClSolution {
-    double m_NaCl = 0.0;
-};
-
-// Seawater of a salinity in permil (g of salt per kg of seawater), held in single precision
-// as the console reads it; its six ion molalities follow from fixed seawater ratios.
-struct Seawater {
-    float salinity_permil = 0.0f;
-};
-
-// A brine of six ions, molalities in mol per kg of water: Na+, K+, Mg2+, Ca2+, Cl-, SO4(2-).
-using Brine = BrineComposition;
-
-using Solution = std::variant<NaClSolution, Seawater, Brine>;
-
-// One point: temperature (K), total pressure (bar) and the solution.
-struct Co2Conditions {
-    double T_K = 0.0;
-    double P_bar = 0.0;
-    Solution solution;
-};
+// The solution and the conditions: NaClSolution{m_NaCl}, Seawater{salinity_permil},
+// Brine{Na, K, Mg, Ca, Cl, SO4}, the variant Solution of the three, and Co2Conditions
+// {T_K, P_bar, solution}, defined in co2_conditions.h.
 
 // ---------------------------------------------------------------------------------------
 // Refusals: which limit a refused input crossed
@@ -106,7 +86,8 @@ std::string refusal_note(const Co2Refusal& refusal);
 // Math stops
 
 // A math error at which the console program would stop, reported there as
-// "run-time error M<number>: MATH" followed by "- <what()>". Numbers and messages:
+// "run-time error M<number>: MATH" followed by "- <what()>". Numbers and messages are those
+// of the catalogue in math_errors.h; the ones an evaluation meets:
 //   6103 "floating-point error: divide by zero"   a salinity of exactly 1000
 //   6104 "floating-point error: overflow"         a molality beyond the single-precision
 //                                                 range; sums of extreme ion molalities
@@ -187,17 +168,5 @@ double co2_grams_per_kg_water(double m_CO2);
 // the ions are 2 m_NaCl for an NaCl solution, the six seawater ions made from the salinity,
 // or a brine's six ions (mol/kg).
 double co2_mole_fraction(double m_CO2, const Solution& solution);
-
-// Transitional menu-number forms (1 NaCl solution, 2 seawater, 3 brine), kept until every
-// caller builds Co2Conditions; throw std::invalid_argument for another choice.
-InputRefusal check_co2_inputs(std::int32_t choice, double T_K, double P_bar, double m_nacl,
-                              float salinity_permil, const BrineComposition& composition);
-struct MenuEvaluation {
-    InputRefusal refusal = InputRefusal::None;
-    double molality = 0.0;
-};
-MenuEvaluation evaluate_co2_molality(std::int32_t choice, double T_K, double P_bar,
-                                     double m_nacl, float salinity_permil,
-                                     const BrineComposition& composition);
 
 }  // namespace karventolumis

@@ -5,29 +5,25 @@
 
 namespace karventolumis {
 
-float check_molality(FunctionChoice choice, double m_nacl, float salinity_permil,
-                     const BrineComposition& composition) {
-    switch (choice) {
-        case 1:
-            return static_cast<float>(m_nacl);
-        case 2: {
+float check_molality(const Solution& solution) {
+    struct Molality {
+        float operator()(const NaClSolution& s) const { return static_cast<float>(s.m_NaCl); }
+        float operator()(const Seawater& s) const {
             // NaCl-equivalent molality of seawater: salinity over the mass of NaCl per mole
             // (taken as 60 g), per kilogram of water. A salinity of 1000 divides by zero.
-            const double s = salinity_permil;
-            return static_cast<float>(((s * 1000.0) / 60.0) / (1000.0 - s));
+            const double S = s.salinity_permil;
+            return static_cast<float>(((S * 1000.0) / 60.0) / (1000.0 - S));
         }
-        case 3:
+        float operator()(const Brine& b) const {
             // The cations alone, summed in this order; chloride and sulfate are not checked.
-            return static_cast<float>(((composition.ca + composition.k) + composition.mg) +
-                                      composition.na);
-        default:
-            return 0.0f;
-    }
+            return static_cast<float>(((b.ca + b.k) + b.mg) + b.na);
+        }
+    };
+    return std::visit(Molality{}, solution);
 }
 
-InputRefusal check_inputs(FunctionChoice choice, double T_K, double P_bar, double m_nacl,
-                          float salinity_permil, const BrineComposition& composition) {
-    const float m_check = check_molality(choice, m_nacl, salinity_permil, composition);
+InputRefusal check_inputs(double T_K, double P_bar, const Solution& solution) {
+    const float m_check = check_molality(solution);
     const bool in_range = T_K > lowest_temperature_K && T_K < highest_temperature_K &&
                           P_bar < highest_pressure_bar && m_check > lowest_molality &&
                           m_check < highest_molality;

@@ -11,7 +11,6 @@
 #include <cfenv>
 #include <cstdint>
 #include <ostream>
-#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -26,28 +25,32 @@ namespace karventolumis {
 namespace {
 
 // One call of the library and what it gives.
+enum class Entry { Checks, Evaluation, Array };  // check_co2_inputs, evaluate_co2_molality,
+                                                 // evaluate_co2_molalities of one point
 struct Call {
     const char* name;
-    bool checks_only;  // check_co2_inputs instead of evaluate_co2_molality
-    FunctionChoice choice;
-    double T_K;
-    double P_bar;
-    double m_nacl;
-    float salinity_permil;
-    BrineComposition composition;
-    int error;  // the ModelError expected, 0 for none
+    Entry entry;
+    Co2Conditions point;
+    int error;  // the ModelError expected (the math stop of an array), 0 for none
 };
 
+constexpr Entry checks = Entry::Checks;
+constexpr Entry evaluation = Entry::Evaluation;
+constexpr Entry array = Entry::Array;
+
 const Call calls[] = {
-    {"result", false, 1, 300.0, 100.0, 0.0, 0.0f, {}, 0},
-    {"seawater_result", false, 2, 300.0, 100.0, 0.0, 35.0f, {}, 0},
-    {"hydrate_refusal", false, 1, 280.0, 100.0, 0.0, 0.0f, {}, 0},
-    {"divide_by_zero_in_checks", false, 2, 300.0, 100.0, 0.0, 1000.0f, {}, 6103},
-    {"divide_by_zero_in_checks_only", true, 2, 300.0, 100.0, 0.0, 1000.0f, {}, 6103},
-    {"overflow_in_checks", false, 1, 300.0, 100.0, 1e39, 0.0f, {}, 6104},
-    {"overflow_then_invalid_in_model", false, 3, 300.0, 100.0, 0.0, 0.0f,
-     {0, 0, 1e308, -1e308, 0, 0}, 6104},
-    {"exp_overflow_in_model", false, 3, 300.0, 100.0, 0.0, 0.0f, {0, 0, 0, 0, 0, 1e5}, 6203},
+    {"result", evaluation, {300.0, 100.0, NaClSolution{0.0}}, 0},
+    {"seawater_result", evaluation, {300.0, 100.0, Seawater{35.0f}}, 0},
+    {"hydrate_refusal", evaluation, {280.0, 100.0, NaClSolution{0.0}}, 0},
+    {"divide_by_zero_in_checks", evaluation, {300.0, 100.0, Seawater{1000.0f}}, 6103},
+    {"divide_by_zero_in_checks_only", checks, {300.0, 100.0, Seawater{1000.0f}}, 6103},
+    {"overflow_in_checks", evaluation, {300.0, 100.0, NaClSolution{1e39}}, 6104},
+    {"overflow_then_invalid_in_model", evaluation, {300.0, 100.0, Brine{0, 0, 1e308, -1e308, 0, 0}},
+     6104},
+    {"exp_overflow_in_model", evaluation, {300.0, 100.0, Brine{0, 0, 0, 0, 0, 1e5}}, 6203},
+    {"array_result", array, {300.0, 100.0, Seawater{35.0f}}, 0},
+    {"array_divide_by_zero", array, {300.0, 100.0, Seawater{1000.0f}}, 6103},
+    {"array_exp_overflow", array, {300.0, 100.0, Brine{0, 0, 0, 0, 0, 1e5}}, 6203},
 };
 
 struct Outcome {
@@ -66,14 +69,24 @@ void PrintTo(const Outcome& o, std::ostream* out) {
 Outcome outcome_of(const Call& c) {
     Outcome outcome;
     try {
-        if (c.checks_only) {
-            outcome.refusal = static_cast<int>(check_co2_inputs(
-                c.choice, c.T_K, c.P_bar, c.m_nacl, c.salinity_permil, c.composition));
-        } else {
-            const MenuEvaluation e = evaluate_co2_molality(c.choice, c.T_K, c.P_bar, c.m_nacl,
-                                                          c.salinity_permil, c.composition);
-            outcome.refusal = static_cast<int>(e.refusal);
-            outcome.molality_bits = std::bit_cast<std::uint64_t>(e.molality);
+        switch (c.entry) {
+            case Entry::Checks:
+                outcome.refusal = static_cast<int>(check_co2_inputs(c.point).kind);
+                break;
+            case Entry::Evaluation: {
+                const Co2Evaluation e = evaluate_co2_molality(c.point);
+                outcome.refusal = static_cast<int>(e.refusal.kind);
+                outcome.molality_bits = std::bit_cast<std::uint64_t>(e.molality);
+                break;
+            }
+            case Entry::Array: {
+                Co2Outcome o;
+                evaluate_co2_molalities({&c.point, 1}, {&o, 1});
+                outcome.error = o.stop_number;
+                outcome.refusal = static_cast<int>(o.refusal.kind);
+                outcome.molality_bits = std::bit_cast<std::uint64_t>(o.molality);
+                break;
+            }
         }
     } catch (const ModelError& error) {
         outcome.error = error.number();
@@ -198,15 +211,6 @@ TEST(Threads, EachEvaluationKeepsItsOwnOutcomeAndTheProcessHandlerIsNotUsed) {
     EXPECT_EQ(mismatches.load(), 0);
     EXPECT_EQ(process_handler_calls.load(), 0);
     EXPECT_EQ(during, &count_process_handler_call);
-}
-
-TEST(Choice, OtherThanOneToThreeIsAnInvalidArgument) {
-    for (const FunctionChoice choice : {0, 4, -1}) {
-        EXPECT_THROW(evaluate_co2_molality(choice, 300.0, 100.0, 0.0, 0.0f, {}),
-                     std::invalid_argument);
-        EXPECT_THROW(check_co2_inputs(choice, 300.0, 100.0, 0.0, 0.0f, {}),
-                     std::invalid_argument);
-    }
 }
 
 }  // namespace
