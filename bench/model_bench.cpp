@@ -81,7 +81,7 @@ void co2_molality_at(benchmark::State& state, BenchPoint point, int function) {
         state.SkipWithError("the point is not in the region its name says");
         return;
     }
-    if (check_inputs(point.T_K, point.P_bar, solution) != InputRefusal::None) {
+    if (check_inputs(point.T_K, point.P_bar, solution).refusal != InputRefusal::None) {
         state.SkipWithError("the dialogue would refuse this point");
         return;
     }

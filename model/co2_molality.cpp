@@ -27,9 +27,12 @@ double salt_term(const SaltIons& ions, const LambdaZeta& parameters) {
 }
 
 double co2_molality(double T_K, double P_bar, const SaltIons& ions) {
+    return co2_molality(T_K, P_bar, water_vapor_pressure(T_K), ions);
+}
+
+double co2_molality(double T_K, double P_bar, double Pw_bar, const SaltIons& ions) {
     const MuCoefficients& mu_set = mu_coefficients_for(T_K);
-    const double Pw = water_vapor_pressure(T_K);
-    const double y = (P_bar - Pw) / P_bar;  // CO2 share of the gas phase
+    const double y = (P_bar - Pw_bar) / P_bar;  // CO2 share of the gas phase
     // ln P enters both the fugacity equation and lambda: one logarithm serves both.
     const double ln_P = checked_log(P_bar);
     const double phi = co2_fugacity_coefficient(T_K, P_bar, ln_P);

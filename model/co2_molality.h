@@ -19,4 +19,8 @@ double salt_term(const SaltIons& ions, const LambdaZeta& parameters);
 // ions (salt_ions makes them from a solution).
 double co2_molality(double T_K, double P_bar, const SaltIons& ions);
 
+// The same with Pw_bar, the vapour pressure of water at T_K (water_vapor_pressure), already
+// at hand, as the input checks have it: the result is the same to the bit.
+double co2_molality(double T_K, double P_bar, double Pw_bar, const SaltIons& ions);
+
 }  // namespace karventolumis

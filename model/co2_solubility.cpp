@@ -8,13 +8,13 @@
 
 #include "model/co2_solubility.h"
 
-#include <cfenv>
 #include <charconv>
 #include <limits>
 #include <string_view>
 
 #include "model/checked_math.h"
 #include "model/evaluation_sequence.h"
+#include "model/floating_point_scope.h"
 #include "model/hydrate_pressure.h"
 #include "model/water_vapor_pressure.h"
 
@@ -24,8 +24,6 @@ ModelError::ModelError(int number, const std::string& message)
     : std::runtime_error(message), number_(number) {}
 
 namespace {
-
-constexpr int trapped_exceptions = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
 // How a math stop leaves an evaluation inside the library: an entry of the catalogue,
 // turned into a ModelError only where a single call reports it.
@@ -44,8 +42,8 @@ struct MathStop {
 }
 
 void throw_if_trapped() {
-    const int raised = std::fetestexcept(trapped_exceptions);
-    if (raised != 0) throw_trap(raised);
+    const int raised = raised_exceptions();
+    if (raised != 0) [[unlikely]] throw_trap(raised);
 }
 
 // The evaluating thread's handler of classified math failures. A failure that comes after
@@ -62,26 +60,18 @@ void throw_math_failure(const MathFailure& failure) {
 
 // For the span of one call: the console's floating-point environment and the throwing
 // handler on this thread; the caller's environment and handler come back on every way out.
-// FE_DFL_ENV is round to nearest with every exception masked and no flag raised, and on
-// x86-64 also clears flush-to-zero and denormals-are-zero, which a host built with fast
-// math may have set: any of these would change the console's numbers.
 class EvaluationScope {
 public:
-    EvaluationScope() {
-        std::feholdexcept(&host_environment_);
-        std::fesetenv(FE_DFL_ENV);
-        host_handler_ = set_thread_math_error_handler(&throw_math_failure);
-    }
-    ~EvaluationScope() {
-        set_thread_math_error_handler(host_handler_);
-        std::fesetenv(&host_environment_);  // never feupdateenv: it would re-raise our flags
-    }
+    EvaluationScope() : host_handler_(set_thread_math_error_handler(&throw_math_failure)) {}
+    ~EvaluationScope() { set_thread_math_error_handler(host_handler_); }
     EvaluationScope(const EvaluationScope&) = delete;
     EvaluationScope& operator=(const EvaluationScope&) = delete;
 
+    void clear_raised() noexcept { environment_.clear_raised(); }
+
 private:
-    std::fenv_t host_environment_;
-    MathErrorHandler host_handler_ = nullptr;
+    FloatingPointScope environment_;
+    MathErrorHandler host_handler_;
 };
 
 // The quantity that the range check tests for the salt of a solution.
@@ -175,7 +165,7 @@ Co2Refusal check_co2_inputs(const Co2Conditions& conditions) {
     const EvaluationScope scope;
     try {
         const CheckedPoint checked = run_checks_in_order(conditions, throw_if_trapped);
-        return describe_refusal(checked.refusal, conditions);
+        return describe_refusal(checked.check.refusal, conditions);
     } catch (const MathStop& stop) {
         throw_model_error(stop);
     }
@@ -211,7 +201,7 @@ void evaluate_co2_molalities(std::span<const Co2Conditions> conditions,
             "karventolumis: evaluate_co2_molalities needs as many outcomes as conditions");
     }
     constexpr double no_molality = std::numeric_limits<double>::quiet_NaN();
-    const EvaluationScope scope;
+    EvaluationScope scope;
     for (std::size_t i = 0; i < conditions.size(); ++i) {
         Co2Outcome& out = outcomes[i];
         try {
@@ -221,7 +211,7 @@ void evaluate_co2_molalities(std::span<const Co2Conditions> conditions,
         } catch (const MathStop& stop) {
             out = Co2Outcome{Co2Status::MathStop, no_molality, Co2Refusal{}, stop.error->number,
                              stop.error->message};
-            std::feclearexcept(FE_ALL_EXCEPT);  // the next point starts with no flag raised
+            scope.clear_raised();  // the next point starts with no flag raised
         }
     }
 }

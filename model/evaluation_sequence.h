@@ -12,18 +12,19 @@
 
 namespace karventolumis {
 
-// The first two steps: the ions the model will read and the verdict of the checks.
+// The first two steps: the ions the model will read and the verdict of the checks, with
+// the vapour pressure they computed.
 struct CheckedPoint {
     SaltIons ions;
-    InputRefusal refusal = InputRefusal::None;
+    InputCheck check;
 };
 
 // `after_step` is called after each step; it may throw to stop the sequence.
 template <class AfterStep>
 CheckedPoint run_checks_in_order(const Co2Conditions& point, AfterStep&& after_step) {
-    CheckedPoint checked{salt_ions(point.solution), InputRefusal::None};
+    CheckedPoint checked{salt_ions(point.solution), InputCheck{}};
     after_step();
-    checked.refusal = check_inputs(point.T_K, point.P_bar, point.solution);
+    checked.check = check_inputs(point.T_K, point.P_bar, point.solution);
     after_step();
     return checked;
 }
@@ -37,8 +38,10 @@ struct SequenceOutcome {
 template <class AfterStep>
 SequenceOutcome run_evaluation_sequence(const Co2Conditions& point, AfterStep&& after_step) {
     const CheckedPoint checked = run_checks_in_order(point, after_step);
-    if (checked.refusal != InputRefusal::None) return SequenceOutcome{checked.refusal, 0.0};
-    const double molality = co2_molality(point.T_K, point.P_bar, checked.ions);
+    const InputCheck& check = checked.check;
+    if (check.refusal != InputRefusal::None) return SequenceOutcome{check.refusal, 0.0};
+    const double molality =
+        co2_molality(point.T_K, point.P_bar, check.water_vapor_pressure_bar, checked.ions);
     after_step();
     return SequenceOutcome{InputRefusal::None, molality};
 }

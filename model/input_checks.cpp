@@ -1,5 +1,7 @@
 #include "model/input_checks.h"
 
+#include <limits>
+
 #include "model/hydrate_pressure.h"
 #include "model/water_vapor_pressure.h"
 
@@ -22,21 +24,24 @@ float check_molality(const Solution& solution) {
     return std::visit(Molality{}, solution);
 }
 
-InputRefusal check_inputs(double T_K, double P_bar, const Solution& solution) {
+InputCheck check_inputs(double T_K, double P_bar, const Solution& solution) {
     const float m_check = check_molality(solution);
     const bool in_range = T_K > lowest_temperature_K && T_K < highest_temperature_K &&
                           P_bar < highest_pressure_bar && m_check > lowest_molality &&
                           m_check < highest_molality;
-    if (!in_range) return InputRefusal::Range;
+    if (!in_range) {
+        return InputCheck{InputRefusal::Range, std::numeric_limits<double>::quiet_NaN()};
+    }
 
     // At P equal to the vapour pressure the gas holds no CO2 and the solubility is zero,
     // exactly what this refusal says; evaluating there would take the logarithm of zero.
-    if (P_bar <= water_vapor_pressure(T_K)) return InputRefusal::Vapor;
+    const double Pw = water_vapor_pressure(T_K);
+    if (P_bar <= Pw) return InputCheck{InputRefusal::Vapor, Pw};
 
     if (T_K <= hydrate_temperature_K && P_bar >= hydrate_pressure(T_K)) {
-        return InputRefusal::Hydrate;
+        return InputCheck{InputRefusal::Hydrate, Pw};
     }
-    return InputRefusal::None;
+    return InputCheck{InputRefusal::None, Pw};
 }
 
 }  // namespace karventolumis

@@ -30,9 +30,18 @@ inline constexpr double hydrate_temperature_K = 293.0;
 // sum of a brine's cation molalities.
 float check_molality(const Solution& solution);
 
+// The verdict of the checks, with the vapour pressure of water that the vapour check
+// computed: the model needs the same number, and takes it from here rather than compute it
+// twice. NaN when the range check refused, since the vapour pressure is then not computed
+// (above the critical temperature it has no value).
+struct InputCheck {
+    InputRefusal refusal = InputRefusal::None;
+    double water_vapor_pressure_bar = 0.0;
+};
+
 // Forms the check molality, then applies the range, vapour and hydrate checks, in this
-// order, at T (K) and P (bar, total pressure). Returns the first refusal, or
+// order, at T (K) and P (bar, total pressure), and returns the first refusal, or
 // InputRefusal::None. Seawater is checked by its salinity, not by its ions.
-InputRefusal check_inputs(double T_K, double P_bar, const Solution& solution);
+InputCheck check_inputs(double T_K, double P_bar, const Solution& solution);
 
 }  // namespace karventolumis

@@ -96,13 +96,15 @@ Outcome outcome_of(const Call& c) {
 
 // The parts of the floating-point environment that a call could change. On x86-64 the SSE
 // control and status register holds rounding, trap masks, flags and flush-to-zero; the x87
-// unit has its own control word and flags (fetestexcept reads both units' flags).
+// unit has its own control word and status word (fetestexcept reads both units' flags,
+// fegetround and fegetexcept the x87 control word).
 struct FloatingPointState {
     int rounding;
     int enabled_traps;
     int raised_flags;
     unsigned mxcsr;
     fpu_control_t x87_control;
+    std::uint16_t x87_status;
 
     bool operator==(const FloatingPointState&) const = default;
 };
@@ -110,43 +112,60 @@ struct FloatingPointState {
 void PrintTo(const FloatingPointState& s, std::ostream* out) {
     *out << std::hex << "rounding " << s.rounding << ", traps " << s.enabled_traps << ", flags "
          << s.raised_flags << ", mxcsr " << s.mxcsr << ", x87 control " << s.x87_control
-         << std::dec;
+         << ", x87 status " << s.x87_status << std::dec;
 }
 
 FloatingPointState current_state() {
     fpu_control_t x87_control;
     _FPU_GETCW(x87_control);
+    std::uint16_t x87_status;
+    asm volatile("fnstsw %0" : "=m"(x87_status));
     return FloatingPointState{std::fegetround(), fegetexcept(), std::fetestexcept(FE_ALL_EXCEPT),
-                              _mm_getcsr(), x87_control};
+                              _mm_getcsr(), x87_control, x87_status};
 }
 
 // A host's environment, set for one scope. Flags are raised before traps are enabled, and
-// never a flag whose trap is enabled: that flag would trap the host itself.
+// never a flag whose trap is enabled: that flag would trap the host itself. A host may
+// also change the x87 control word alone (x87_control not 0), leaving SSE as it was:
+// rounding and traps then say what fegetround and fegetexcept read from that word.
 struct HostSetup {
     const char* name;
     int rounding;
     int traps;
     int flags;
-    bool flush_to_zero;  // FTZ and DAZ, as a host built with fast math has them
+    bool flush_to_zero;         // FTZ and DAZ, as a host built with fast math has them
+    fpu_control_t x87_control;  // 0x037f as a process starts
 };
 
+constexpr int all_flags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_INEXACT;
+
 const HostSetup hosts[] = {
-    {"default", FE_TONEAREST, 0, 0, false},
-    {"console_traps", FE_TONEAREST, FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW, 0, false},
-    {"upward_with_flags", FE_UPWARD, 0, FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_INEXACT,
-     false},
-    {"downward_flush_to_zero", FE_DOWNWARD, FE_OVERFLOW, FE_UNDERFLOW | FE_INEXACT, true},
-    {"toward_zero_traps_and_flags", FE_TOWARDZERO, FE_INVALID | FE_DIVBYZERO, FE_OVERFLOW, false},
+    {"default", FE_TONEAREST, 0, 0, false, 0},
+    {"console_traps", FE_TONEAREST, FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW, 0, false, 0},
+    // feraiseexcept raises overflow and inexact on the x87 unit, invalid and divide by zero
+    // on SSE: the x87 flags must neither be taken for the model's nor be lowered.
+    {"flags_on_both_units", FE_TONEAREST, 0, all_flags, false, 0},
+    {"upward_with_flags", FE_UPWARD, 0, all_flags, false, 0},
+    {"downward_flush_to_zero", FE_DOWNWARD, FE_OVERFLOW, FE_UNDERFLOW | FE_INEXACT, true, 0},
+    {"toward_zero_traps_and_flags", FE_TOWARDZERO, FE_INVALID | FE_DIVBYZERO, FE_OVERFLOW, false,
+     0},
+    {"x87_traps_alone", FE_TONEAREST, FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW, 0, false, 0x0372},
+    {"x87_upward_alone_with_flags", FE_UPWARD, 0, all_flags, false, 0x0b7f},
 };
 
 class HostEnvironment {
 public:
     explicit HostEnvironment(const HostSetup& setup) {
         std::fegetenv(&saved_);
-        std::fesetround(setup.rounding);
+        if (setup.x87_control == 0) std::fesetround(setup.rounding);
         if (setup.flags != 0) std::feraiseexcept(setup.flags);
         if (setup.flush_to_zero) _mm_setcsr(_mm_getcsr() | 0x8040);
-        if (setup.traps != 0) feenableexcept(setup.traps);
+        if (setup.x87_control != 0) {
+            fpu_control_t control = setup.x87_control;
+            _FPU_SETCW(control);
+        } else if (setup.traps != 0) {
+            feenableexcept(setup.traps);
+        }
     }
     ~HostEnvironment() { std::fesetenv(&saved_); }
     HostEnvironment(const HostEnvironment&) = delete;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "model/input_checks.h"
@@ -61,7 +63,7 @@ class InputChecks : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(InputChecks, RefusesExactlyAtTheBoundaries) {
     const CheckCase& c = GetParam();
-    EXPECT_EQ(check_inputs(c.T_K, c.P_bar, c.solution),
+    EXPECT_EQ(check_inputs(c.T_K, c.P_bar, c.solution).refusal,
               c.expected);
 }
 
@@ -79,8 +81,8 @@ TEST(InputChecks, SeawaterCheckMolalityReaches4_5Between212And213Permil) {
 TEST(InputChecks, VaporPressureItselfIsRefused) {
     for (double T : {280.0, 300.0, 400.0, 530.0}) {
         const double pw = water_vapor_pressure(T);
-        EXPECT_EQ(check_inputs(T, pw, water), vapor) << T;
-        EXPECT_EQ(check_inputs(T, std::nextafter(pw, 1e9), water), ok) << T;
+        EXPECT_EQ(check_inputs(T, pw, water).refusal, vapor) << T;
+        EXPECT_EQ(check_inputs(T, std::nextafter(pw, 1e9), water).refusal, ok) << T;
     }
 }
 
@@ -89,12 +91,27 @@ TEST(InputChecks, VaporPressureItselfIsRefused) {
 TEST(InputChecks, OnlyPressuresBelowTheHydratePressurePass) {
     for (double T : {275.0, 283.2, 288.0, 292.0}) {
         const double ph = hydrate_pressure(T);
-        EXPECT_EQ(check_inputs(T, ph, water), hydrate) << T;
-        EXPECT_EQ(check_inputs(T, std::nextafter(ph, 0.0), water), ok) << T;
+        EXPECT_EQ(check_inputs(T, ph, water).refusal, hydrate) << T;
+        EXPECT_EQ(check_inputs(T, std::nextafter(ph, 0.0), water).refusal, ok) << T;
     }
     // The range check comes first, then the vapour check, then the hydrate check.
-    EXPECT_EQ(check_inputs(272.5, -1.0, water), range);
-    EXPECT_EQ(check_inputs(280.0, -1.0, water), vapor);
+    EXPECT_EQ(check_inputs(272.5, -1.0, water).refusal, range);
+    EXPECT_EQ(check_inputs(280.0, -1.0, water).refusal, vapor);
+}
+
+// The model takes the vapour pressure from the checks: it must be the very number
+// water_vapor_pressure gives, and none where the range check refused (no vapour pressure
+// above the critical temperature).
+TEST(InputChecks, HandOnTheVapourPressureTheyComputed) {
+    for (double T : {273.15, 300.0, 400.0, 533.0}) {
+        for (double P : {0.001, 100.0}) {
+            const InputCheck check = check_inputs(T, P, water);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(check.water_vapor_pressure_bar),
+                      std::bit_cast<std::uint64_t>(water_vapor_pressure(T)))
+                << T << " K, " << P << " bar";
+        }
+    }
+    EXPECT_TRUE(std::isnan(check_inputs(700.0, 100.0, water).water_vapor_pressure_bar));
 }
 
 }  // namespace
