@@ -9,6 +9,7 @@
 #include "model/co2_solubility.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <string_view>
 
@@ -88,8 +89,15 @@ CheckedQuantity salt_quantity(const Solution& solution) {
 
 // Which test of the range check failed first, and at which bound; run only for a refused
 // input, so that the checks themselves stay as short as they are.
+//
+// A NaN fails the first test that compares it. The console's comparisons there are
+// ordered ones, which raise the invalid operation on a NaN, and so its trap stops the run
+// with 6101; a build whose compiler compares without raising it (clang's ucomisd) would
+// leave a plain range refusal. The NaN is therefore tested here, on the value the failed
+// test compared, and gives the console's stop under every compiler.
 Co2Refusal range_refusal(const Co2Conditions& c) {
     const auto refused = [](CheckedQuantity quantity, LimitSide side, double limit, double value) {
+        if (std::isnan(value)) throw MathStop{&invalid_operation_error};
         return Co2Refusal{InputRefusal::Range, quantity, side, limit, value};
     };
     if (!(c.T_K > lowest_temperature_K)) {

@@ -64,7 +64,7 @@ enum class LimitSide : std::uint8_t { None, AtOrBelow, AtOrAbove };
 //           -1e-10 or 4.5 mol/kg (single precision);
 //   Vapor   P_bar at or below the vapour pressure of water at T_K, `limit` that pressure;
 //   Hydrate P_bar at or above the CO2 hydrate pressure at T_K, `limit` that pressure.
-// A NaN temperature, pressure or salt molality fails its range test; `value` then is NaN.
+// A NaN is never a refusal: where the range check compares it, it is the math stop 6101.
 struct Co2Refusal {
     InputRefusal kind = InputRefusal::None;
     CheckedQuantity quantity = CheckedQuantity::None;
@@ -92,9 +92,14 @@ std::string refusal_note(const Co2Refusal& refusal);
 //   6104 "floating-point error: overflow"         a molality beyond the single-precision
 //                                                 range; sums of extreme ion molalities
 //   6203 "exp: OVERFLOW error"                    extreme sulfate or chloride
-//   6101 "floating-point error: invalid"          a NaN argument
+//   6101 "floating-point error: invalid"          a NaN temperature, pressure or salt
+//                                                 molality of the checks, at the first
+//                                                 test of the range check that compares
+//                                                 it (a temperature outside the range is
+//                                                 a refusal whatever follows)
 // and "<f>: <CLASS> error" with 6201 DOMAIN, 6202 SING or 6203 OVERFLOW, <f> being "**",
-// "log" or "exp", which infinite arguments can reach.
+// "log" or "exp", which infinite arguments can reach, and a NaN chloride or sulfate, which
+// the checks do not read, reaches as "exp: DOMAIN error".
 class ModelError : public std::runtime_error {
 public:
     ModelError(int number, const std::string& message);
@@ -111,7 +116,8 @@ private:
 
 // Applies the console's input checks, in its order, and returns the first refusal (kind
 // InputRefusal::None when the model may be evaluated). Throws ModelError where the console
-// stops in its checks (6103 for a salinity of 1000, 6104, 6101 for a NaN argument).
+// stops in its checks (6103 for a salinity of 1000, 6104, 6101 for a NaN that the range
+// check compares).
 Co2Refusal check_co2_inputs(const Co2Conditions& conditions);
 
 // The outcome of one evaluation: a refusal of the checks, or the molality.

@@ -13,7 +13,7 @@ float check_molality(const Solution& solution) {
         float operator()(const Seawater& s) const {
             // NaCl-equivalent molality of seawater: salinity over the mass of NaCl per mole
             // (taken as 60 g), per kilogram of water. A salinity of 1000 divides by zero.
-            const double S = s.salinity_permil;
+            const double S = static_cast<double>(s.salinity_permil);
             return static_cast<float>(((S * 1000.0) / 60.0) / (1000.0 - S));
         }
         float operator()(const Brine& b) const {

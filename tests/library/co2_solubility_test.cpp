@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -95,6 +96,58 @@ TEST(Refusal, NamesTheLimitMetAndItsValue) {
             EXPECT_EQ(evaluated.molality, 0.0);
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// NaN arguments: the same outcome whatever the compiler's comparisons do with a NaN
+
+struct NanCase {
+    const char* name;
+    Co2Conditions point;
+    int stop;            // the ModelError expected, 0 for a refusal
+    InputRefusal kind;   // the refusal otherwise
+};
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+const NanCase nan_cases[] = {
+    {"temperature", {nan, 100.0, water}, 6101, InputRefusal::None},
+    {"pressure", {300.0, nan, water}, 6101, InputRefusal::None},
+    {"NaCl_molality", {300.0, 100.0, NaClSolution{nan}}, 6101, InputRefusal::None},
+    {"salinity", {300.0, 100.0, Seawater{std::numeric_limits<float>::quiet_NaN()}}, 6101,
+     InputRefusal::None},
+    {"sodium", {300.0, 100.0, Brine{nan, 0, 0, 0, 1.0, 0}}, 6101, InputRefusal::None},
+    // The range check stops at a temperature outside the range: the salt is not compared.
+    {"salt_after_a_refused_temperature", {200.0, 100.0, NaClSolution{nan}}, 0,
+     InputRefusal::Range},
+    // An overflow of the cation sum comes before any comparison.
+    {"temperature_after_a_cation_overflow", {nan, 100.0, Brine{1e308, 1e308, 0, 0, 0, 0}}, 6104,
+     InputRefusal::None},
+    // Chloride is not checked; the model's exponential meets the NaN.
+    {"chloride", {300.0, 100.0, Brine{1.0, 0, 0, 0, nan, 0}}, 6201, InputRefusal::None},
+};
+
+TEST(NanArgument, StopsOrIsRefusedAsTheConsolesComparisonsWould) {
+    for (const NanCase& c : nan_cases) {
+        SCOPED_TRACE(c.name);
+        int single_stop = 0;
+        InputRefusal single_kind = InputRefusal::None;
+        try {
+            single_kind = evaluate_co2_molality(c.point).refusal.kind;
+        } catch (const ModelError& error) {
+            single_stop = error.number();
+        }
+        EXPECT_EQ(single_stop, c.stop);
+        EXPECT_EQ(single_kind, c.kind);
+
+        Co2Outcome array;
+        evaluate_co2_molalities({&c.point, 1}, {&array, 1});
+        EXPECT_EQ(array.stop_number, c.stop);
+        EXPECT_EQ(array.refusal.kind, c.kind);
+    }
+    EXPECT_THROW(check_co2_inputs({nan, 100.0, water}), ModelError);
+    EXPECT_EQ(check_co2_inputs({300.0, 100.0, Brine{1.0, 0, 0, 0, nan, nan}}).kind,
+              InputRefusal::None);
 }
 
 // ---------------------------------------------------------------------------------------
