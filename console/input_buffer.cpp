@@ -10,6 +10,7 @@
 
 #include "console/console_output.h"
 #include "console/descriptor_readiness.h"
+#include "console/fuzz_hooks.h"
 
 namespace karventolumis {
 namespace {
@@ -26,7 +27,7 @@ void fill_input_buffer(StatementKind kind) {
     ConsoleInput& input = console_input();
     ssize_t count = 0;
     for (;;) {
-        count = ::read(input.descriptor, input.buffer.data(), input.buffer.size());
+        count = read_standard_input(input.descriptor, input.buffer.data(), input.buffer.size());
         if (count >= 0) break;
         if (errno == EINTR) continue;
         // Non-blocking standard input with no data yet: nothing failed, the data is to come.

@@ -8,6 +8,7 @@ struct ConsoleOutput {
     bool line_open = false;    // a record was written and its CR LF is still owed
     bool interactive = false;  // stdin and stdout are both character devices; fixed at start-up
     int descriptor = 1;        // where the bytes go: standard output (tests point it elsewhere)
+    int error_descriptor = 2;  // where a stop's report goes: standard error
 };
 
 // The process-wide state.

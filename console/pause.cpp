@@ -17,6 +17,7 @@
 
 #include "console/console_output.h"
 #include "console/descriptor_readiness.h"
+#include "console/fuzz_hooks.h"
 #include "console/input_buffer.h"
 #include "console/output_signals.h"
 #include "console/run_time_stop.h"
@@ -74,7 +75,7 @@ void read_console_reply(Reply& reply) {
     const int descriptor = console_input().descriptor;
     ssize_t count = 0;
     for (;;) {
-        count = ::read(descriptor, line.data(), line.size());
+        count = read_standard_input(descriptor, line.data(), line.size());
         if (count >= 0) break;
         if (errno == EINTR) continue;
         if (!(would_block(errno) && wait_until_ready(descriptor, /*for_writing=*/false))) break;
@@ -107,6 +108,11 @@ void read_redirected_reply(Reply& reply) {
 // SIGXFSZ for its own writes only: the child gets their default actions back, or every
 // pipeline typed here would inherit the ignored signals.
 void run_command_line(char* line) {
+#if defined(KARVENTOLUMIS_FUZZ_HOOKS)
+    // A fuzz build starts no command, whatever the reply.
+    if (fuzz_hooks().pause_command != nullptr) fuzz_hooks().pause_command(line);
+    return;
+#endif
     posix_spawnattr_t attributes;
     if (posix_spawnattr_init(&attributes) != 0) return;
     sigset_t default_signals;

@@ -14,12 +14,11 @@
 #include <unistd.h>
 
 #include "console/descriptor_readiness.h"
+#include "console/fuzz_hooks.h"
 #include "console/output_state.h"
 
 namespace karventolumis {
 namespace {
-
-constexpr int standard_error = 2;
 
 // Writes all bytes, continuing short writes, retrying interrupted ones and waiting while a
 // non-blocking descriptor is full; gives up silently at any other failure, since the stop
@@ -43,6 +42,16 @@ void write_all(int descriptor, const char* data, std::size_t size) {
 // Set when a stop begins. A stop never starts another: a failure met while the report or
 // the owed line end is written ends the process at once, after the one report.
 volatile std::sig_atomic_t stopping = 0;
+
+[[noreturn]] void end_run() {
+#if defined(KARVENTOLUMIS_FUZZ_HOOKS)
+    if (fuzz_hooks().end_run != nullptr) {
+        stopping = 0;  // the next run in the same process may stop again
+        fuzz_hooks().end_run(1);
+    }
+#endif
+    ::_exit(1);
+}
 
 // Collects the report and hands it to standard error in as few writes as its length
 // allows. A report that cannot be written is lost: the stop goes on regardless.
@@ -70,7 +79,7 @@ public:
     }
 
     void flush() {
-        write_all(standard_error, buffer_.data(), used_);
+        write_all(console_output().error_descriptor, buffer_.data(), used_);
         used_ = 0;
     }
 
@@ -119,7 +128,7 @@ std::string_view run_time_error_letter(StatementKind kind) {
 
 void stop_with_run_time_error(int number, StatementKind kind, std::string_view unit,
                               std::string_view message) {
-    if (stopping) ::_exit(1);
+    if (stopping) end_run();
     stopping = 1;
 
     ReportWriter report;
@@ -150,7 +159,7 @@ void stop_with_run_time_error(int number, StatementKind kind, std::string_view u
     // from the output's state with write(2) alone; a failure changes nothing.
     const ConsoleOutput& output = console_output();
     if (output.line_open) write_all(output.descriptor, "\r\n", 2);
-    ::_exit(1);
+    end_run();
 }
 
 void stop_with_run_time_error(RunTimeError error, StatementKind kind) {
