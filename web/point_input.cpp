@@ -1,0 +1,153 @@
+#include "web/point_input.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "web/number_text.h"
+#include "web/point_fields.h"
+
+namespace karventolumis::web {
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+// The table column a field fills (the unit variants fill the kelvin and bar columns).
+std::size_t column_of(Field field) {
+    switch (field) {
+        case Field::Function: return 0;
+        case Field::T_K:
+        case Field::T_C: return 1;
+        case Field::P_bar:
+        case Field::P_MPa: return 2;
+        default: return static_cast<std::size_t>(field) - static_cast<std::size_t>(Field::m_NaCl) + 3;
+    }
+}
+
+struct Reader {
+    std::array<const FieldText*, field_count> given{};
+    PointInput point;
+
+    const FieldText* text_of(Field f) const { return given[static_cast<std::size_t>(f)]; }
+
+    // The kelvin or bar text of a field given in another unit; the text itself otherwise.
+    std::variant<std::string, RequestError> unit_text(Field field, std::string_view text) const {
+        std::optional<std::string> converted;
+        if (field == Field::T_C) {
+            converted = kelvin_text_from_celsius(text);
+        } else if (field == Field::P_MPa) {
+            converted = bar_text_from_megapascal(text);
+        } else {
+            return std::string(text);
+        }
+        if (converted) return *converted;
+        if (read_decimal(text).error == NumberTextError::NotPlainDecimal)
+            return request_error::not_a_number(field_name(field), text);
+        return request_error::too_many_digits_for_unit(field_name(field));
+    }
+
+    std::optional<RequestError> read_double(Field field, double& out) {
+        const FieldText* given_text = text_of(field);
+        const std::string_view text = trimmed(given_text->text);
+        auto unit = unit_text(field, text);
+        if (auto* error = std::get_if<RequestError>(&unit)) return *error;
+        std::string& column_text = point.column_texts[column_of(field)];
+        column_text = std::get<std::string>(std::move(unit));
+        const NumberRead v = read_decimal(column_text);
+        if (v.error == NumberTextError::NotPlainDecimal)
+            return request_error::not_a_number(field_name(field), text);
+        if (v.error == NumberTextError::TooLarge)
+            return request_error::too_large(field_name(field), false);
+        out = v.value;
+        return std::nullopt;
+    }
+
+    std::optional<RequestError> read_float(Field field, float& out) {
+        const std::string_view text = trimmed(text_of(field)->text);
+        point.column_texts[column_of(field)] = std::string(text);
+        const SingleRead v = read_decimal_single(text);
+        if (v.error == NumberTextError::NotPlainDecimal)
+            return request_error::not_a_number(field_name(field), text);
+        if (v.error == NumberTextError::TooLarge)
+            return request_error::too_large(field_name(field), true);
+        out = v.value;
+        return std::nullopt;
+    }
+
+    // One of the two unit variants of a quantity, and the one that was given.
+    std::variant<Field, RequestError> either(Field first, Field second, std::string_view quantity,
+                                             int function) const {
+        if (text_of(first) && text_of(second))
+            return request_error::given_twice(quantity, field_name(first), field_name(second));
+        if (text_of(first)) return first;
+        if (text_of(second)) return second;
+        return request_error::missing_field(field_name(first), function);
+    }
+};
+
+}  // namespace
+
+std::variant<PointInput, RequestError> read_point(const FieldTexts& fields) {
+    Reader r;
+    for (const FieldText& f : fields) {
+        const auto field = field_named(f.name);
+        if (!field) return request_error::unknown_field(f.name);
+        auto& slot = r.given[static_cast<std::size_t>(*field)];
+        if (slot) return request_error::given_twice(f.name, f.name, f.name);
+        slot = &f;
+    }
+
+    const FieldText* function_text = r.text_of(Field::Function);
+    if (!function_text) return request_error::missing_field("function", 0);
+    const std::string_view f = trimmed(function_text->text);
+    if (f != "1" && f != "2" && f != "3") return request_error::bad_function();
+    const int function = f[0] - '0';
+    r.point.function = function;
+    r.point.column_texts[0] = std::string(f);
+
+    double T_K = 0.0;
+    double P_bar = 0.0;
+    const auto t = r.either(Field::T_K, Field::T_C, "temperature", function);
+    if (auto* e = std::get_if<RequestError>(&t)) return *e;
+    if (auto e = r.read_double(std::get<Field>(t), T_K)) return *e;
+    const auto p = r.either(Field::P_bar, Field::P_MPa, "pressure", function);
+    if (auto* e = std::get_if<RequestError>(&p)) return *e;
+    if (auto e = r.read_double(std::get<Field>(p), P_bar)) return *e;
+
+    const auto salts = salt_fields(function);
+    for (std::size_t i = static_cast<std::size_t>(Field::m_NaCl); i < field_count; ++i) {
+        const auto field = static_cast<Field>(i);
+        const bool wanted = std::find(salts.begin(), salts.end(), field) != salts.end();
+        if (r.text_of(field) && !wanted)
+            return request_error::not_read_by_function(field_name(field), function);
+        if (!r.text_of(field) && wanted)
+            return request_error::missing_field(field_name(field), function);
+    }
+
+    Solution solution;
+    if (function == 1) {
+        NaClSolution s;
+        if (auto e = r.read_double(Field::m_NaCl, s.m_NaCl)) return *e;
+        solution = s;
+    } else if (function == 2) {
+        Seawater s;
+        if (auto e = r.read_float(Field::salinity_permil, s.salinity_permil)) return *e;
+        solution = s;
+    } else {
+        Brine b;
+        double* ions[] = {&b.na, &b.k, &b.mg, &b.ca, &b.cl, &b.so4};
+        for (std::size_t i = 0; i < 6; ++i) {
+            if (auto e = r.read_double(salts[i], *ions[i])) return *e;
+        }
+        solution = b;
+    }
+    r.point.conditions = Co2Conditions{T_K, P_bar, solution};
+    return std::move(r.point);
+}
+
+}  // namespace karventolumis::web
