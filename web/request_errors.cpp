@@ -49,6 +49,7 @@ RequestError not_text_or_number(std::string_view name) {
 }
 
 RequestError not_a_number(std::string_view name, std::string_view text) {
+    if (text.empty()) return about(name, std::string(name) + ": no value; write a number");
     return about(name, std::string(name) + ": " + quoted(text) +
                            " is not a number; write a plain decimal such as 298.15, -5, .5 "
                            "or 2.5e-3");
