@@ -109,6 +109,7 @@ function resetCurveRange() {
 async function calculate(event) {
   event.preventDefault();
   clearErrors();
+  $("point-form").dataset.busy = "1";
   $("calculate").disabled = true;
   const { body, error } = await callApi("/api/co2", {
     method: "POST",
@@ -119,9 +120,10 @@ async function calculate(event) {
   if (error) {
     $("result").hidden = true;
     showError(errorSlot(error.field) ?? "form-error", error.error);
-    return;
+  } else {
+    showResult(body);
   }
-  showResult(body);
+  delete $("point-form").dataset.busy;
 }
 
 function showResult(r) {
@@ -161,14 +163,20 @@ async function drawCurve(event) {
   event.preventDefault();
   clearErrors();
   const { varied, url } = curveQuery();
+  $("curve-form").dataset.busy = "1";
   $("draw").disabled = true;
   const { body, error } = await callApi(url);
   $("draw").disabled = false;
   if (error) {
     const slot = error.field === varied || !error.field ? "curve-error" : errorSlot(error.field) ?? "curve-error";
     showError(slot, error.error);
-    return;
+  } else {
+    showCurve(varied, body);
   }
+  delete $("curve-form").dataset.busy;
+}
+
+function showCurve(varied, body) {
   const xs = body.x.map(Number);
   // A refused point is a gap (null), never a zero.
   const ys = body.points.map((p) => (p.status === "ok" ? Number(p.m_CO2) : null));
