@@ -1,6 +1,7 @@
 #include "web/api_server.h"
 
 #include <string>
+#include <sys/socket.h>
 #include <variant>
 
 #include <nlohmann/json.hpp>
@@ -79,6 +80,14 @@ void get_curve(const httplib::Request& req, httplib::Response& res) {
 
 }  // namespace
 
+int WebServer::bind(const std::string& host, int port) {
+    const int bound = port == 0 ? bind_to_any_port(host) : (bind_to_port(host, port) ? port : -1);
+    if (bound <= 0) return -1;
+    // Listening again on a listening socket only changes the length of its queue.
+    ::listen(svr_sock_, SOMAXCONN);
+    return bound;
+}
+
 void set_up_server(httplib::Server& server, const LoadedAssets& assets) {
     server.set_default_headers({
         {"Content-Security-Policy", content_security_policy},
@@ -87,6 +96,9 @@ void set_up_server(httplib::Server& server, const LoadedAssets& assets) {
         {"Cache-Control", "no-store"},
     });
     server.set_payload_max_length(max_body_bytes);
+    // A response goes out in two writes (headers, body): without this the second waits for
+    // the client's delayed acknowledgement, some 40 ms per request.
+    server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(1000);
     server.set_keep_alive_timeout(2);
     server.set_read_timeout(5);

@@ -21,6 +21,15 @@ inline constexpr const char* content_security_policy =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
     "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
+// cpp-httplib's server with a listen queue long enough for a burst of connections: the
+// library's own queue holds 5, and a connection past it waits a second for its retried SYN.
+class WebServer : public httplib::Server {
+public:
+    // Binds host:port (port 0: one the system picks) and lengthens the queue. Returns the
+    // port bound, or -1.
+    int bind(const std::string& host, int port);
+};
+
 // Registers the routes and sets the limits, timeouts and headers. `assets` must outlive the
 // server.
 void set_up_server(httplib::Server& server, const LoadedAssets& assets);

@@ -61,16 +61,10 @@ int run(int argc, char** argv) {
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-    httplib::Server server;
+    WebServer server;
     set_up_server(server, *assets);
-    int bound = port;
-    if (port == 0) {
-        bound = server.bind_to_any_port(host);
-        if (bound < 0) bound = 0;
-    } else if (!server.bind_to_port(host, port)) {
-        bound = 0;
-    }
-    if (bound == 0) {
+    const int bound = server.bind(host, port);
+    if (bound <= 0) {
         std::cerr << "karventolumis-web: cannot listen on " << host << " port " << port << "\n";
         return not_started;
     }
