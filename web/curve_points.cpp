@@ -6,13 +6,6 @@ namespace karventolumis::web {
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 std::variant<std::vector<std::string>, RequestError> range_values(const FieldText& field) {
     const std::string_view text = field.text;
     const auto first = text.find(':');

@@ -1,6 +1,7 @@
 #include "web/exact_decimal.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace karventolumis::web {
 
@@ -147,11 +148,15 @@ int compare(ExactDecimal a, ExactDecimal b) {
 
 std::string decimal_text(ExactDecimal a) {
     a = normalised(a);
-    std::string digits;
-    for (__int128 c = magnitude(a.coefficient); c != 0; c /= 10)
-        digits.push_back(static_cast<char>('0' + static_cast<int>(c % 10)));
-    if (digits.empty()) digits = "0";
-    std::reverse(digits.begin(), digits.end());
+    char reversed[exact_decimal_max_digits + 1];
+    std::size_t count = 0;
+    __int128 c = magnitude(a.coefficient);
+    do {
+        reversed[count++] = static_cast<char>('0' + static_cast<int>(c % 10));
+        c /= 10;
+    } while (c != 0);
+    const std::string digits(std::make_reverse_iterator(reversed + count),
+                             std::make_reverse_iterator(reversed));
     std::string text = a.coefficient < 0 ? "-" : "";
     if (a.exponent >= 0) {
         text += digits;

@@ -70,7 +70,8 @@ int run(int argc, char** argv) {
     }
     const bool v6 = host.find(':') != std::string::npos;
     std::cout << "karventolumis-web: serving the calculator at http://" << (v6 ? "[" : "") << host
-              << (v6 ? "]" : "") << ":" << bound << "/  (Ctrl+C stops it)" << std::endl;
+              << (v6 ? "]" : "") << ":" << bound << "/  (Ctrl+C stops it)\n"
+              << "karventolumis-web: page files from " << directory->string() << std::endl;
 
     std::thread stopper([&server, &stop_signals] {
         int signal = 0;

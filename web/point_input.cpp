@@ -8,14 +8,14 @@
 
 namespace karventolumis::web {
 
-namespace {
-
 std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
 }
+
+namespace {
 
 // The table column a field fills (the unit variants fill the kelvin and bar columns).
 std::size_t column_of(Field field) {
@@ -98,7 +98,7 @@ std::variant<PointInput, RequestError> read_point(const FieldTexts& fields) {
         const auto field = field_named(f.name);
         if (!field) return request_error::unknown_field(f.name);
         auto& slot = r.given[static_cast<std::size_t>(*field)];
-        if (slot) return request_error::given_twice(f.name, f.name, f.name);
+        if (slot) return request_error::duplicate_field(f.name);
         slot = &f;
     }
 

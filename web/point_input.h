@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct PointInput {
     std::array<std::string, 11> column_texts;
     Co2Conditions conditions;
 };
+
+// The text without the blanks and tabs around it, as a field's text is read.
+std::string_view trimmed(std::string_view text);
 
 // The point, or the first problem with its fields: an unknown name, a field given twice or
 // in two units, a field missing or not read by the function, a text that is not a plain

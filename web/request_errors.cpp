@@ -35,6 +35,10 @@ RequestError missing_field(std::string_view name, int function) {
     return about(name, "function " + std::to_string(function) + " needs " + std::string(name));
 }
 
+RequestError duplicate_field(std::string_view name) {
+    return about(name, std::string(name) + " is given more than once");
+}
+
 RequestError given_twice(std::string_view quantity, std::string_view one, std::string_view other) {
     return about(one, "give the " + std::string(quantity) + " once, as " + std::string(one) +
                           " or as " + std::string(other));

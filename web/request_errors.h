@@ -25,6 +25,7 @@ namespace request_error {
 RequestError unknown_field(std::string_view name);
 RequestError not_read_by_function(std::string_view name, int function);
 RequestError missing_field(std::string_view name, int function);
+RequestError duplicate_field(std::string_view name);
 RequestError given_twice(std::string_view quantity, std::string_view one, std::string_view other);
 RequestError bad_function();
 RequestError not_text_or_number(std::string_view name);

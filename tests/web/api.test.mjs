@@ -8,7 +8,7 @@ import { startServer } from "./web_support.mjs";
 
 let server;
 before(async () => { server = await startServer(); });
-after(async () => { await server?.stop(); });
+after(async () => { assert.equal(await server?.stop(), 0, "the server ends cleanly on SIGTERM"); });
 
 async function post(body) {
   const response = await fetch(`${server.base}/api/co2`, {
@@ -177,4 +177,19 @@ test("only the page's own files, each with the security headers", async () => {
   }
   const api = await fetch(`${server.base}/api/co2`, { method: "POST", body: JSON.stringify(nacl) });
   assert.match(api.headers.get("content-security-policy"), /default-src 'none'/);
+});
+
+test("the vendored chart library is the pinned npm package's file", async (t) => {
+  const { readFileSync, existsSync } = await import("node:fs");
+  const root = new URL("../../", import.meta.url);
+  const installed = new URL("node_modules/uplot/", root);
+  if (!existsSync(installed)) return t.skip("uplot is not installed (npm ci)");
+  const pinned = JSON.parse(readFileSync(new URL("package.json", root))).devDependencies.uplot;
+  assert.equal(JSON.parse(readFileSync(new URL("package.json", installed))).version, pinned);
+  assert.match(readFileSync(new URL("web/VENDORED.md", root), "utf8"), new RegExp(`Version: \\*\\*${pinned.replaceAll(".", "\\.")}\\*\\*`));
+  for (const [vendored, original] of [["uPlot.iife.min.js", "dist/uPlot.iife.min.js"],
+    ["uPlot.min.css", "dist/uPlot.min.css"], ["LICENSE", "LICENSE"]]) {
+    assert.ok(readFileSync(new URL(`web/assets/vendor/uplot/${vendored}`, root))
+      .equals(readFileSync(new URL(original, installed))), vendored);
+  }
 });

@@ -28,7 +28,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  await server?.stop();
+  assert.equal(await server?.stop(), 0, "the server ends cleanly on SIGTERM");
 });
 
 const saltIds = { 1: ["m_NaCl"], 2: ["salinity_permil"], 3: ["Na", "K", "Mg", "Ca", "Cl", "SO4"] };
@@ -147,6 +147,9 @@ test("the isotherm is drawn from the API's points, refused points as gaps", asyn
   await page.fill("#T", "323.15");
   await page.fill("#P", "100");
   await page.fill("#m_NaCl", "1");
+  await page.click("#calculate");
+  await page.waitForSelector("#point-form:not([data-busy])");
+  assert.equal(await text("#m-console"), ".9356");
   await page.selectOption("#curve-vary", "P");
   await page.fill("#curve-from", "0");
   await page.fill("#curve-to", "600");
