@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "web/number_text.h"
+#include "model/number_text.h"
+#include "model/unit_text.h"
 #include "web/point_fields.h"
+#include "web/point_results.h"
 
 namespace karventolumis::web {
 
@@ -35,34 +37,26 @@ struct Reader {
 
     const FieldText* text_of(Field f) const { return given[static_cast<std::size_t>(f)]; }
 
-    // The kelvin or bar text of a field given in another unit; the text itself otherwise.
-    std::variant<std::string, RequestError> unit_text(Field field, std::string_view text) const {
-        std::optional<std::string> converted;
-        if (field == Field::T_C) {
-            converted = kelvin_text_from_celsius(text);
-        } else if (field == Field::P_MPa) {
-            converted = bar_text_from_megapascal(text);
-        } else {
-            return std::string(text);
+    // A temperature or pressure in its unit, converted by the library's exact unit rule: the
+    // double of the same value typed in kelvin or bar. Its column text is then the shortest
+    // text of that double, which reads back as the same double.
+    static ParsedNumber<double> parse_in_unit(Field field, std::string_view text) {
+        switch (field) {
+            case Field::T_K: return parse_temperature_K(text, TemperatureUnit::Kelvin);
+            case Field::T_C: return parse_temperature_K(text, TemperatureUnit::Celsius);
+            case Field::P_bar: return parse_pressure_bar(text, PressureUnit::Bar);
+            case Field::P_MPa: return parse_pressure_bar(text, PressureUnit::Megapascal);
+            default: return parse_decimal(text);
         }
-        if (converted) return *converted;
-        if (read_decimal(text).error == NumberTextError::NotPlainDecimal)
-            return request_error::not_a_number(field_name(field), text);
-        return request_error::too_many_digits_for_unit(field_name(field));
     }
 
     std::optional<RequestError> read_double(Field field, double& out) {
-        const FieldText* given_text = text_of(field);
-        const std::string_view text = trimmed(given_text->text);
-        auto unit = unit_text(field, text);
-        if (auto* error = std::get_if<RequestError>(&unit)) return *error;
-        std::string& column_text = point.column_texts[column_of(field)];
-        column_text = std::get<std::string>(std::move(unit));
-        const NumberRead v = read_decimal(column_text);
-        if (v.error == NumberTextError::NotPlainDecimal)
-            return request_error::not_a_number(field_name(field), text);
-        if (v.error == NumberTextError::TooLarge)
-            return request_error::too_large(field_name(field), false);
+        const std::string_view text = trimmed(text_of(field)->text);
+        const ParsedNumber<double> v = parse_in_unit(field, text);
+        if (v.error == NumberError::NotANumber) return request_error::not_a_number(field_name(field), text);
+        if (v.error == NumberError::TooLarge) return request_error::too_large(field_name(field), false);
+        const bool converted = field == Field::T_C || field == Field::P_MPa;
+        point.column_texts[column_of(field)] = converted ? shortest_text(v.value) : std::string(text);
         out = v.value;
         return std::nullopt;
     }
@@ -70,10 +64,9 @@ struct Reader {
     std::optional<RequestError> read_float(Field field, float& out) {
         const std::string_view text = trimmed(text_of(field)->text);
         point.column_texts[column_of(field)] = std::string(text);
-        const SingleRead v = read_decimal_single(text);
-        if (v.error == NumberTextError::NotPlainDecimal)
-            return request_error::not_a_number(field_name(field), text);
-        if (v.error == NumberTextError::TooLarge)
+        const ParsedNumber<float> v = parse_decimal_real32(text);
+        if (v.error == NumberError::NotANumber) return request_error::not_a_number(field_name(field), text);
+        if (v.error == NumberError::TooLarge)
             return request_error::too_large(field_name(field), true);
         out = v.value;
         return std::nullopt;

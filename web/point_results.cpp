@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "web/number_text.h"
+#include "model/fixed_point_text.h"
 #include "web/point_fields.h"
 #include "web/refusal_words.h"
 
@@ -61,7 +61,7 @@ std::string shortest_text(double value) {
 }
 
 std::string console_molality_text(double m_CO2) {
-    const std::string field = console_fixed(m_CO2, 10, 4);
+    const std::string field = format_fixed(m_CO2, FieldPrecision::Real64, 10, 4);
     const auto first = field.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : field.substr(first);
 }

@@ -65,12 +65,6 @@ RequestError too_large(std::string_view name, bool single_precision) {
                            " numbers");
 }
 
-RequestError too_many_digits_for_unit(std::string_view name) {
-    return about(name, std::string(name) +
-                           ": too many digits to convert the unit exactly; give at most 36 "
-                           "significant digits");
-}
-
 RequestError bad_range(std::string_view name, std::string_view why) {
     return about(name, std::string(name) + ": " + std::string(why));
 }

@@ -31,7 +31,6 @@ RequestError bad_function();
 RequestError not_text_or_number(std::string_view name);
 RequestError not_a_number(std::string_view name, std::string_view text);
 RequestError too_large(std::string_view name, bool single_precision);
-RequestError too_many_digits_for_unit(std::string_view name);
 RequestError bad_range(std::string_view name, std::string_view why);
 RequestError one_range_needed();
 RequestError too_many_curve_points(std::size_t count);

@@ -1,9 +1,8 @@
-// Exact decimal arithmetic for curve points and the unit rule: the digits as typed, sums
+// Exact decimal arithmetic for the points of a curve: the digits as typed, sums
 // without rounding, and honest refusal past the digits it holds.
 #include <gtest/gtest.h>
 
 #include "web/exact_decimal.h"
-#include "web/number_text.h"
 
 namespace karventolumis::web {
 namespace {
@@ -37,27 +36,6 @@ TEST(ExactDecimal, StepsLandExactlyOnDecimals) {
     EXPECT_EQ(compare(*parse_exact_decimal("-1e30"), *parse_exact_decimal("-1e-30")), -1);
     // Too far apart to add within 36 digits: no result rather than a rounded one.
     EXPECT_FALSE(add(*parse_exact_decimal("1e30"), *parse_exact_decimal("1e-30")));
-}
-
-TEST(UnitRule, ConvertsOnTheDecimalDigits) {
-    struct Case { const char* celsius; const char* kelvin; };
-    const Case temperatures[] = {{"25.37", "298.52"}, {"25", "298.15"}, {"-273.15", "0"},
-                                 {"0.001", "273.151"}, {"-0.65", "272.5"}, {"1e2", "373.15"}};
-    for (const Case& c : temperatures) {
-        EXPECT_EQ(kelvin_text_from_celsius(c.celsius).value_or("<none>"), c.kelvin) << c.celsius;
-        // The kelvin text read is the double of the typed kelvin, not a sum in doubles.
-        EXPECT_EQ(read_decimal(*kelvin_text_from_celsius(c.celsius)).value, read_decimal(c.kelvin).value);
-    }
-    EXPECT_EQ(bar_text_from_megapascal("0.1").value_or(""), "1");
-    EXPECT_EQ(bar_text_from_megapascal("200.1").value_or(""), "2001");
-    EXPECT_EQ(bar_text_from_megapascal("-3.25e-2").value_or(""), "-0.325");
-    EXPECT_FALSE(kelvin_text_from_celsius("abc"));
-    EXPECT_FALSE(bar_text_from_megapascal("NaN"));
-}
-
-TEST(ConsoleText, FixedFieldRoundsHalfUpWithoutLeadingZero) {
-    EXPECT_EQ(console_fixed(0.0325, 10, 4), "     .0325");
-    EXPECT_EQ(console_fixed(1.04462580505612, 10, 4), "    1.0446");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "web/api_server.h"
-#include "web/number_text.h"
+#include "model/number_text.h"
 #include "web/point_results.h"
 
 namespace {
@@ -56,7 +56,7 @@ Request make_request(int i) {
     }
     r.body = point.dump();
     Co2Outcome outcome;
-    const Co2Conditions conditions{read_decimal(r.T_K).value, read_decimal(r.P_bar).value, solution};
+    const Co2Conditions conditions{parse_decimal(r.T_K).value, parse_decimal(r.P_bar).value, solution};
     evaluate_co2_molalities(std::span(&conditions, 1), std::span(&outcome, 1));
     r.status = status_text(outcome);
     r.m_CO2 = outcome.status == Co2Status::Ok ? shortest_text(outcome.molality) : "";

@@ -39,6 +39,21 @@ TEST(ReadPoint, EachFunctionGivesItsSolution) {
     EXPECT_EQ(b.so4, 0.05);
 }
 
+TEST(ReadPoint, OtherUnitsGiveTheDoubleOfTheTypedKelvinAndBar) {
+    struct Case { const char* T_C; const char* T_K; const char* P_MPa; const char* P_bar; };
+    const Case cases[] = {{"25.37", "298.52", "5", "50"}, {"0.01", "273.16", "20.01", "200.1"},
+                          {"-0.65", "272.5", "0.1", "1"}, {"1e2", "373.15", "1.5e-3", "0.015"}};
+    for (const Case& c : cases) {
+        const PointInput typed = read_ok({{"function", "1"}, {"T_K", c.T_K}, {"P_bar", c.P_bar}, {"m_NaCl", "0"}});
+        const PointInput converted = read_ok({{"function", "1"}, {"T_C", c.T_C}, {"P_MPa", c.P_MPa}, {"m_NaCl", "0"}});
+        EXPECT_EQ(converted.conditions.T_K, typed.conditions.T_K) << c.T_C;
+        EXPECT_EQ(converted.conditions.P_bar, typed.conditions.P_bar) << c.P_MPa;
+        // The table's text of a converted value is the typed kelvin or bar.
+        EXPECT_EQ(converted.column_texts[1], c.T_K);
+        EXPECT_EQ(converted.column_texts[2], c.P_bar);
+    }
+}
+
 TEST(ReadPoint, NamesTheFieldOfEachProblem) {
     struct Case { const char* name; FieldTexts fields; const char* field; };
     const Case cases[] = {
@@ -51,7 +66,7 @@ TEST(ReadPoint, NamesTheFieldOfEachProblem) {
         {"an ion missing", {{"function", "3"}, {"T_K", "300"}, {"P_bar", "1"}, {"Na", "1"}, {"K", "0"},
                             {"Mg", "0"}, {"Ca", "0"}, {"Cl", "1"}}, "SO4"},
         {"not a number in °C", {{"function", "1"}, {"T_C", "x"}, {"P_bar", "1"}, {"m_NaCl", "0"}}, "T_C"},
-        {"too many digits for °C", {{"function", "1"}, {"T_C", "1e300"}, {"P_bar", "1"}, {"m_NaCl", "0"}}, "T_C"},
+        {"beyond the doubles in MPa", {{"function", "1"}, {"T_K", "300"}, {"P_MPa", "1e308"}, {"m_NaCl", "0"}}, "P_MPa"},
         {"nan", {{"function", "1"}, {"T_K", "nan"}, {"P_bar", "1"}, {"m_NaCl", "0"}}, "T_K"},
         {"unknown", {{"function", "1"}, {"T_K", "300"}, {"P_bar", "1"}, {"m_NaCl", "0"}, {"pH", "7"}}, "pH"},
     };
@@ -88,6 +103,8 @@ TEST(PointResults, CsvHasTheBatchColumnsAndShortestMolality) {
                    "1,323.15,100,1,,,,,,,," + m + ",ok,\n");
     EXPECT_EQ(std::stod(m), outcomes[0].molality);
     EXPECT_EQ(console_molality_text(outcomes[0].molality), ".9356");
+    EXPECT_EQ(console_molality_text(0.0325), ".0325");
+    EXPECT_EQ(console_molality_text(1.04462580505612), "1.0446");
 }
 
 }  // namespace
