@@ -10,6 +10,7 @@
 
 #include "batch/csv_reader.h"
 #include "batch/decimal_text.h"
+#include "batch/message_text.h"
 #include "batch/row_evaluation.h"
 #include "batch/table_columns.h"
 
@@ -24,17 +25,6 @@ std::string_view trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// A field's text inside a message: quoted, on one line, not endless.
-std::string shown(std::string_view text) {
-    constexpr std::size_t longest = 40;
-    std::string s = "\"";
-    for (char c : text.substr(0, longest)) {
-        s += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
-    }
-    if (text.size() > longest) s += "...";
-    return s + "\"";
 }
 
 // Where a problem lies and what it is.
@@ -67,7 +57,7 @@ private:
 
 void Table::report(std::uint64_t line, std::size_t field, std::string_view text) {
     std::string message = "line " + std::to_string(line) + ", column " + std::to_string(field + 1);
-    if (field < names_.size()) message += " (" + names_[field] + ")";
+    if (field < names_.size()) message += " (" + escaped(names_[field]) + ")";
     message += ": ";
     message += text;
     diagnostics_.message(message);
@@ -94,7 +84,7 @@ bool Table::read_header(const CsvRecord& header, TableSummary& summary) {
         }
         std::size_t& place = where_[static_cast<std::size_t>(*column)];
         if (place != absent) {
-            report(header.line, i, "a second column " + names_[i] + ", not read; column " +
+            report(header.line, i, "a second column " + escaped(names_[i]) + ", not read; column " +
                                        std::to_string(place + 1) + " is");
             ++summary.header_errors;
             continue;

@@ -9,7 +9,10 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <iostream>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "batch/csv_table.h"
 #include "batch/diagnostics.h"
 #include "batch/grid_table.h"
+#include "batch/message_text.h"
 #include "batch/output_buffer.h"
 #include "batch/table_columns.h"
 
@@ -84,6 +88,21 @@ Examples:
   karventolumis-batch --grid --function 1 --T_K 273.15:533.15:10
       --P_bar 1,10,100:2000:100 --m_NaCl 0:4:0.5 > table.csv)";
 
+// A file name or a grid option is shown whole unless it is absurdly long.
+constexpr std::size_t longest_shown_argument = 1024;
+
+// Each line of `text` escaped, the line ends kept.
+std::string escaped_lines(std::string_view text) {
+    std::string out;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        out += escaped(text.substr(0, end), text.size());
+        if (end < text.size()) out += '\n';
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return out;
+}
+
 struct GridOptions {
     int function = 0;
     std::string values[column_count];  // indexed by Column; empty when not given
@@ -147,7 +166,11 @@ int run(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        const int status = app.exit(error);
+        // CLI11's messages quote the arguments, which may hold anything.
+        std::ostringstream help, message;
+        const int status = app.exit(error, help, message);
+        std::cout << help.str() << std::flush;
+        std::cerr << escaped_lines(message.str()) << std::flush;
         return status == 0 ? all_rows_read : not_done;
     }
 
@@ -165,7 +188,8 @@ int run(int argc, char** argv) {
             }
             Grid grid;
             if (const std::string error = make_grid(given, grid); !error.empty()) {
-                diagnostics.message(error);
+                // The message quotes the option's items as given.
+                diagnostics.message(escaped(error, longest_shown_argument));
                 return not_done;
             }
             run_grid(grid, out, diagnostics);
@@ -184,7 +208,8 @@ int run(int argc, char** argv) {
         if (input_path != "-") {
             fd = ::open(input_path.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0) {
-                diagnostics.message("cannot open " + input_path + ": " + std::strerror(errno));
+                diagnostics.message("cannot open " + escaped(input_path, longest_shown_argument) +
+                                    ": " + std::strerror(errno));
                 return not_done;
             }
         }
