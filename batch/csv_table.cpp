@@ -56,7 +56,8 @@ private:
 };
 
 void Table::report(std::uint64_t line, std::size_t field, std::string_view text) {
-    std::string message = "line " + std::to_string(line) + ", column " + std::to_string(field + 1);
+    std::string message = "line " + std::to_string(line);
+    if (field != CsvSyntaxError::whole_record) message += ", column " + std::to_string(field + 1);
     if (field < names_.size()) message += " (" + escaped(names_[field]) + ")";
     message += ": ";
     message += text;
@@ -65,7 +66,7 @@ void Table::report(std::uint64_t line, std::size_t field, std::string_view text)
 
 bool Table::read_header(const CsvRecord& header, TableSummary& summary) {
     if (header.has_error) {
-        report(header.line, header.error.field, header.error.message);
+        report(header.error.line, header.error.field, header.error.message);
         return false;
     }
     for (std::string_view field : header.fields) names_.emplace_back(trimmed(field));
@@ -202,7 +203,9 @@ void Table::process_row(const CsvRecord& row, TableSummary& summary) {
     ++summary.rows;
     RowInputs inputs;
     if (const std::optional<Problem> problem = read_row(row, inputs)) {
-        report(row.line, problem->field, problem->text);
+        // A CSV error names the line where it lies, which in a record of several lines
+        // need not be the first.
+        report(row.has_error ? row.error.line : row.line, problem->field, problem->text);
         ++summary.malformed;
         write_echo(row);
         out_.append(",,malformed\n");
@@ -214,9 +217,10 @@ void Table::process_row(const CsvRecord& row, TableSummary& summary) {
 
 }  // namespace
 
-TableSummary run_csv_table(int input_fd, OutputBuffer& out, Diagnostics& diagnostics) {
+TableSummary run_csv_table(int input_fd, OutputBuffer& out, Diagnostics& diagnostics,
+                           std::size_t record_limit) {
     TableSummary summary;
-    CsvReader reader(input_fd);
+    CsvReader reader(input_fd, record_limit);
     CsvRecord record;
     Table table(out, diagnostics);
 

@@ -144,6 +144,11 @@ int run(int argc, char** argv) {
     app.add_option("FILE", input_path, "CSV table to read; - or none: standard input");
     bool grid_mode = false;
     app.add_flag("--grid", grid_mode, "make the rows from the grid options, read no table");
+    std::size_t record_limit = default_record_limit;
+    app.add_option("--max-record-bytes", record_limit,
+                   "longest CSV record read (default 1048576); a longer one is malformed")
+        ->type_name("N")
+        ->check(CLI::PositiveNumber);
 
     CLI::App* grid_options = app.add_option_group(
         "Grid options", "LIST: numbers and ranges START:END:STEP, separated by commas");
@@ -182,6 +187,10 @@ int run(int argc, char** argv) {
                 diagnostics.message("--grid reads no FILE");
                 return not_done;
             }
+            if (app.count("--max-record-bytes") != 0) {
+                diagnostics.message("--max-record-bytes is for a CSV table, not --grid");
+                return not_done;
+            }
             if (given.function < 1 || given.function > 3) {
                 diagnostics.message("--grid needs --function 1, 2 or 3");
                 return not_done;
@@ -213,7 +222,7 @@ int run(int argc, char** argv) {
                 return not_done;
             }
         }
-        const TableSummary summary = run_csv_table(fd, out, diagnostics);
+        const TableSummary summary = run_csv_table(fd, out, diagnostics, record_limit);
         out.flush();
         diagnostics.finish();
         if (!summary.readable) return not_done;
