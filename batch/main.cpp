@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -27,6 +30,9 @@
 namespace {
 
 using namespace karventolumis::batch;
+
+// A grid larger than this is most likely a mistyped range.
+constexpr std::uint64_t default_max_grid_rows = 1'000'000'000;
 
 // Exit statuses.
 constexpr int all_rows_read = 0;
@@ -155,6 +161,11 @@ int run(int argc, char** argv) {
     GridOptions given;
     grid_options->add_option("--function", given.function, "1 NaCl solution, 2 seawater, 3 brine")
         ->type_name("N");
+    std::uint64_t max_rows = default_max_grid_rows;
+    grid_options
+        ->add_option("--max-rows", max_rows,
+                     "largest grid written (default 1000000000 rows); a larger one is refused")
+        ->type_name("N");
     constexpr const char* grid_help[column_count] = {
         "", "temperatures (K)", "pressures (bar)", "NaCl molalities (mol/kg), function 1",
         "salinities (permil), function 2", "Na+ molalities (mol/kg), function 3",
@@ -199,6 +210,17 @@ int run(int argc, char** argv) {
             if (const std::string error = make_grid(given, grid); !error.empty()) {
                 // The message quotes the option's items as given.
                 diagnostics.message(escaped(error, longest_shown_argument));
+                return not_done;
+            }
+            // A mistyped step or range must not fill the disk: refused before any output.
+            if (const std::uint64_t rows = grid_row_count(grid); rows > max_rows) {
+                diagnostics.message(
+                    "the grid has " +
+                    (rows == std::numeric_limits<std::uint64_t>::max()
+                         ? "more than " + std::to_string(rows)
+                         : std::to_string(rows)) +
+                    " rows, above the limit of " + std::to_string(max_rows) +
+                    "; nothing written (--max-rows raises the limit)");
                 return not_done;
             }
             run_grid(grid, out, diagnostics);
@@ -250,6 +272,9 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write then fails with EFBIG, which is reported like any
+    // output that cannot be written, instead of the signal ending the program unannounced.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return run(argc, argv);
     } catch (const std::exception& error) {
