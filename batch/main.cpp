@@ -57,7 +57,11 @@ constexpr const char* footer = R"(CSV input (FILE, or standard input when FILE i
   point, and an optional exponent e or E with an optional sign (300, -1.5,
   .5, 2.5e-3). Not accepted here, unlike the console: D exponents (1.5D3),
   sign-only exponents (1.5+3), inf, nan. Blanks around a field are ignored,
-  fields may be quoted, empty lines are skipped.
+  fields may be quoted, empty lines are skipped. Lines end with LF, CR LF,
+  or CR alone when the first line ends so. A record longer than
+  --max-record-bytes is malformed and the rest of its line skipped; a quote
+  never closed (by the end of the input or within that limit) ends with the
+  line where it opened, and the lines after it are read as rows.
 
 Output (standard output), one row for every input row, in order:
   the input columns as read, then m_CO2 (mol/kg; the shortest text that
@@ -70,10 +74,11 @@ Output (standard output), one row for every input row, in order:
               where the console stops with a math error, e.g.
               "M6103 floating-point error: divide by zero"
     malformed the row could not be read: an unknown column, no value, text
-              where a number belongs, a row with too few or too many fields
+              where a number belongs, a row with too few or too many fields,
+              a record too long or a quote never closed
   A malformed row is named on standard error with its line and column; its
-  fields are echoed as read (up to the header's number of columns) and the
-  other rows are computed all the same.
+  fields are echoed as read (up to the header's number of columns; none of
+  a record too long) and the other rows are computed all the same.
 
 Grid (--grid): rows made from values instead of read. Give --function and
   one option per column of that function: --T_K, --P_bar, then --m_NaCl,
@@ -83,7 +88,8 @@ Grid (--grid): rows made from values instead of read. Give --function and
   number (so 0:1:0.1 gives 11 values, the 4th the same double as a typed
   0.3); END is included when START + k*STEP reaches it exactly; STEP may be
   negative. Rows: every combination, T_K outermost, then P_bar, then the
-  salt columns, the last varying fastest.
+  salt columns, the last varying fastest. A grid of more than --max-rows
+  rows is refused before anything is written.
 
 Exit status: 0 every row read and computed, whatever its status; 1 some rows
   malformed or columns unknown; 2 the command line, the input as a whole, or
@@ -152,7 +158,7 @@ int run(int argc, char** argv) {
     app.add_flag("--grid", grid_mode, "make the rows from the grid options, read no table");
     std::size_t record_limit = default_record_limit;
     app.add_option("--max-record-bytes", record_limit,
-                   "longest CSV record read (default 1048576); a longer one is malformed")
+                   "largest CSV record, line end included (default 1048576 bytes)")
         ->type_name("N")
         ->check(CLI::PositiveNumber);
 
@@ -164,7 +170,7 @@ int run(int argc, char** argv) {
     std::uint64_t max_rows = default_max_grid_rows;
     grid_options
         ->add_option("--max-rows", max_rows,
-                     "largest grid written (default 1000000000 rows); a larger one is refused")
+                     "largest grid written (default 1000000000 rows)")
         ->type_name("N");
     constexpr const char* grid_help[column_count] = {
         "", "temperatures (K)", "pressures (bar)", "NaCl molalities (mol/kg), function 1",
