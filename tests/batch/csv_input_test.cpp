@@ -28,7 +28,7 @@ const std::string output_header = header + ",m_CO2,status\n";
 const std::string prefix = "karventolumis-batch: ";
 
 std::string computed(const std::string& row) {
-    const double m = evaluate_co2_molality(1, 300.0, 100.0, 0.0, 0.0F, BrineComposition{}).molality;
+    const double m = evaluate_co2_molality({300.0, 100.0, NaClSolution{0.0}}).molality;
     return row + "," + testing::shortest_text(m) + ",ok\n";
 }
 
