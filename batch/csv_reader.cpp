@@ -149,9 +149,12 @@ void CsvReader::end_field() {
     spans_.emplace_back(field_begin_, end);
     text_.resize(end);
     field_begin_ = end;
-    record_->quoted = record_->quoted || field_quoted_;
-    field_quoted_ = false;
-    capturing_ = false;
+    if (field_quoted_) {
+        // Its quote closed (or was cut): nothing to read again.
+        record_->quoted = true;
+        capturing_ = false;
+        field_quoted_ = false;
+    }
 }
 
 bool CsvReader::next(CsvRecord& record) {
