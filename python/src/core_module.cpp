@@ -148,6 +148,7 @@ PYBIND11_MODULE(_core, module) {
         "The compiled core of karventolumis: the model library's array entry point as numpy "
         "ufuncs. Use the functions of the karventolumis package; these are its building "
         "blocks.";
+    module.attr("__version__") = KARVENTOLUMIS_VERSION;
     for (UfuncDefinition& d : definitions) module.attr(d.name) = make_ufunc(d);
 
     module.attr("CODE_OK") = code_ok;

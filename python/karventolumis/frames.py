@@ -1,0 +1,204 @@
+"""Tables as pandas DataFrames, read as the batch program reads its CSV tables."""
+
+import numbers
+
+import numpy as np
+
+from . import _core
+from ._arguments import thread_count
+from ._parallel import run
+from .decimal_text import LARGEST_SINGLE_PRECISION_ITEM, parse_decimal, _shown
+from .solubility import BRINE, NACL, SEAWATER, refusal_notes, status_words
+
+_SOLUTIONS = {1: NACL, 2: SEAWATER, 3: BRINE}
+_SALT_COLUMNS = ("m_NaCl", "salinity_permil", "Na", "K", "Mg", "Ca", "Cl", "SO4")
+RESULT_COLUMNS = ("m_CO2", "status", "note")
+
+
+class MissingColumn(KeyError):
+    """A column that the table needs is not there; the message names it."""
+
+    def __str__(self):
+        return str(self.args[0])
+
+
+def evaluate(frame, *, threads=1):
+    """The molality of CO2 for every row of a table, as the batch program computes it.
+
+    Parameters
+    ----------
+    frame : pandas.DataFrame
+        One point per row, with the batch program's columns: ``function`` (1 pure water or
+        NaCl solution, 2 seawater, 3 brine), ``T_K`` (K), ``P_bar`` (bar, total pressure)
+        and the salt of each row's function: ``m_NaCl`` (mol/kg of water), or
+        ``salinity_permil`` (g of salt per kg of seawater, rounded to single precision as
+        the console reads it), or ``Na``, ``K``, ``Mg``, ``Ca``, ``Cl``, ``SO4`` (mol/kg
+        of water). A salt column that a row's function does not read must be empty (NaN
+        or None) in that row. Other columns are passed through.
+
+        Columns may hold numbers or text. Text is read as the batch program reads its
+        fields: plain decimals only ('300', '-1.5', '.5', '2.5e-3'; blanks around them
+        ignored), rounded once to the nearest double from the decimal digits.
+    threads : int, default 1
+        Threads that share the evaluation of large tables.
+
+    Returns
+    -------
+    pandas.DataFrame
+        A new frame: the input's columns and index, then ``m_CO2`` (mol/kg of water, NaN
+        unless ok), ``status`` ('ok', 'range', 'vapour', 'hydrate', the console's math
+        stop such as 'M6103 floating-point error: divide by zero', or 'malformed' for a
+        row that cannot be read) and ``note`` (which limit a refused row met, or what
+        makes a row malformed, such as 'T_K: no value'; '' otherwise). Result columns
+        already in the input are replaced.
+
+    Raises
+    ------
+    TypeError
+        ``frame`` is not a DataFrame.
+    MissingColumn (a KeyError)
+        No column ``function``, ``T_K`` or ``P_bar``, or no column for the salt of a
+        function that some row names; the message names the column.
+    """
+    import pandas as pd
+
+    if not isinstance(frame, pd.DataFrame):
+        raise TypeError(f"evaluate() takes a pandas DataFrame, not {type(frame).__name__}")
+    workers = thread_count(threads)
+    for name in ("function", "T_K", "P_bar"):
+        _column(frame, name, "every table has the columns function, T_K and P_bar")
+
+    rows = len(frame)
+    problems = np.full(rows, None, dtype=object)  # the first problem of each row
+
+    def note_problems(name, found, where=None):
+        for i in np.flatnonzero(np.array([p is not None for p in found], dtype=bool)):
+            if problems[i] is None and (where is None or where[i]):
+                problems[i] = f"{name}: {found[i]}"
+
+    functions, found = _function_column(_column(frame, "function"))
+    note_problems("function", found)
+    for function in sorted(set(functions[functions > 0].tolist())):
+        for name in _SOLUTIONS[function].salt_names:
+            _column(frame, name, f"rows of function {function} need it")
+
+    values = {}
+    for name in ("T_K", "P_bar"):
+        values[name], found = _number_column(_column(frame, name))
+        note_problems(name, found, functions > 0)
+    salt_empty = {}
+    for name in _SALT_COLUMNS:
+        if name not in frame.columns:
+            continue
+        values[name], found = _number_column(_column(frame, name))
+        salt_empty[name] = np.array([p == "no value" for p in found], dtype=bool)
+        if name == "salinity_permil":
+            too_large = np.abs(values[name]) > LARGEST_SINGLE_PRECISION_ITEM
+            found = np.where(too_large, "too large for single precision, in which the "
+                             "salinity is read", found)
+        for function, solution in _SOLUTIONS.items():
+            if name in solution.salt_names:
+                note_problems(name, found, functions == function)
+    for name, empty in salt_empty.items():
+        for function, solution in _SOLUTIONS.items():
+            if name in solution.salt_names:
+                continue
+            unread = [None if e else f"function {function} does not read {name}; leave it "
+                      "empty" for e in empty]
+            note_problems(name, unread, functions == function)
+
+    molality = np.full(rows, np.nan)
+    codes = np.full(rows, _core.CODE_MALFORMED, dtype=np.uint8)
+    limits = np.full(rows, np.nan)
+    limit_values = np.full(rows, np.nan)
+    details = np.zeros(rows, dtype=np.uint8)
+    readable = np.array([p is None for p in problems], dtype=bool)
+    for function, solution in _SOLUTIONS.items():
+        at = np.flatnonzero(readable & (functions == function))
+        if at.size == 0:
+            continue
+        inputs = [values[name][at] for name in ("T_K", "P_bar", *solution.salt_names)]
+        m, c, limit, value, detail = run(solution.detail, inputs, at.shape, workers)
+        molality[at], codes[at], limits[at], limit_values[at], details[at] = (
+            m, c, limit, value, detail)
+
+    notes = refusal_notes(codes, details, limits, limit_values)
+    notes[~readable] = problems[~readable]
+    result = frame.drop(columns=[c for c in RESULT_COLUMNS if c in frame.columns])
+    result = result.copy()
+    result["m_CO2"] = molality
+    result["status"] = status_words(codes)
+    result["note"] = notes
+    return result
+
+
+def _column(frame, name, why=None):
+    if name not in frame.columns:
+        raise MissingColumn(f"the table has no column {name}" + (f": {why}" if why else ""))
+    column = frame[name]
+    if not hasattr(column, "dtype"):  # several columns of that name
+        raise ValueError(f"the table has more than one column named {name}")
+    return column
+
+
+def _function_column(column):
+    """(functions as int8, 0 where unreadable; the problem of each row or None)."""
+    functions = np.zeros(len(column), dtype=np.int8)
+    problems = np.full(len(column), None, dtype=object)
+    for i, cell in enumerate(column.to_numpy(dtype=object)):
+        if _is_missing(cell):
+            problems[i] = "no value"
+        elif isinstance(cell, str):
+            text = cell.strip(" \t")
+            if text in ("1", "2", "3"):
+                functions[i] = int(text)
+            else:
+                problems[i] = "no value" if not text else f"{_shown(text)} is no function: 1, 2 or 3"
+        elif _is_number(cell) and float(cell) in (1.0, 2.0, 3.0):
+            functions[i] = int(cell)
+        else:
+            problems[i] = f"{cell!r} is no function: 1, 2 or 3"
+    return functions, problems
+
+
+def _number_column(column):
+    """(values as float64, NaN where unreadable; the problem of each row or None)."""
+    rows = len(column)
+    if column.dtype.kind in "iuf":
+        values = column.to_numpy(dtype=np.float64, na_value=np.nan)
+        problems = np.full(rows, None, dtype=object)
+        problems[np.isnan(values)] = "no value"
+        problems[np.isinf(values)] = "an infinite value is no number the console reads"
+        return values, problems
+    values = np.full(rows, np.nan)
+    problems = np.full(rows, None, dtype=object)
+    for i, cell in enumerate(column.to_numpy(dtype=object)):
+        if _is_missing(cell):
+            problems[i] = "no value"
+        elif isinstance(cell, str):
+            value, problems[i] = parse_decimal(cell)
+            if value is not None:
+                values[i] = value
+        elif _is_number(cell):
+            value = float(cell)
+            if np.isfinite(value):
+                values[i] = value
+            else:
+                problems[i] = "an infinite value is no number the console reads"
+        else:
+            problems[i] = f"{cell!r} is not a number"
+    return values, problems
+
+
+def _is_number(cell):
+    return isinstance(cell, numbers.Real) and not isinstance(cell, (bool, np.bool_))
+
+
+def _is_missing(cell):
+    if cell is None:
+        return True
+    try:
+        import pandas as pd
+        return bool(pd.isna(cell))
+    except (TypeError, ValueError):
+        return False
