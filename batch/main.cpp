@@ -120,6 +120,8 @@ int run(int argc, char** argv) {
     CLI::App app(description, "karventolumis-batch");
     app.footer(footer);
     app.get_formatter()->column_width(26);
+    app.set_version_flag("--version", "karventolumis-batch " KARVENTOLUMIS_VERSION,
+                         "Print the version and exit");
 
     std::string input_path = "-";
     app.add_option("FILE", input_path, "CSV table to read; - or none: standard input");

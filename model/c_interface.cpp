@@ -1,0 +1,154 @@
+// The C face of the library: plain values in, a status and the molality out. Every point
+// goes through evaluate_co2_molalities, the C++ entry that turns each point's refusal or
+// math stop into an outcome, so that the checks, the numbers and the care for the caller's
+// floating-point environment are the C++ library's own. Nothing here does arithmetic.
+
+#include "karventolumis.h"
+
+#include <array>
+#include <cstddef>
+#include <span>
+
+#include "co2_solubility.h"
+
+#ifndef KARVENTOLUMIS_VERSION_STRING
+#error "KARVENTOLUMIS_VERSION_STRING must be defined by the build"
+#endif
+
+namespace {
+
+using karventolumis::Co2Conditions;
+using karventolumis::Co2Outcome;
+using karventolumis::Co2Status;
+
+int status_code(Co2Status status) noexcept {
+    switch (status) {
+        case Co2Status::Ok: return KARVENTOLUMIS_OK;
+        case Co2Status::Range: return KARVENTOLUMIS_RANGE;
+        case Co2Status::Vapor: return KARVENTOLUMIS_VAPOUR;
+        case Co2Status::Hydrate: return KARVENTOLUMIS_HYDRATE;
+        case Co2Status::MathStop: return KARVENTOLUMIS_MATH_STOP;
+    }
+    return KARVENTOLUMIS_MATH_STOP;  // not reached: every status is named above
+}
+
+// Evaluates one point. evaluate_co2_molalities throws only for spans of different sizes,
+// which these never are; the callers are noexcept, so that an exception could at worst end
+// the process here rather than unwind through C frames.
+int evaluate_one(const Co2Conditions& conditions, double* m_CO2, int* stop_number) {
+    if (m_CO2 == nullptr) return KARVENTOLUMIS_BAD_ARGUMENT;
+    Co2Outcome outcome;
+    karventolumis::evaluate_co2_molalities(std::span(&conditions, 1), std::span(&outcome, 1));
+    *m_CO2 = outcome.molality;
+    if (stop_number != nullptr) *stop_number = outcome.stop_number;
+    return status_code(outcome.status);
+}
+
+// Evaluates n points in chunks held on the stack: no allocation, hence nothing to fail, and
+// one switch of the floating-point environment per chunk. `point(i)` makes the conditions
+// of point i.
+template <class MakePoint>
+void evaluate_many(std::size_t n, MakePoint point, double* m_CO2, int* status,
+                   int* stop_number) {
+    constexpr std::size_t chunk = 64;
+    std::array<Co2Conditions, chunk> conditions;
+    std::array<Co2Outcome, chunk> outcomes;
+    for (std::size_t start = 0; start < n; start += chunk) {
+        const std::size_t count = n - start < chunk ? n - start : chunk;
+        for (std::size_t j = 0; j < count; ++j) conditions[j] = point(start + j);
+        karventolumis::evaluate_co2_molalities(std::span(conditions.data(), count),
+                                               std::span(outcomes.data(), count));
+        for (std::size_t j = 0; j < count; ++j) {
+            m_CO2[start + j] = outcomes[j].molality;
+            status[start + j] = status_code(outcomes[j].status);
+            if (stop_number != nullptr) stop_number[start + j] = outcomes[j].stop_number;
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+int karventolumis_co2_nacl(double T_K, double P_bar, double m_NaCl, double* m_CO2,
+                           int* stop_number) noexcept {
+    return evaluate_one({T_K, P_bar, karventolumis::NaClSolution{m_NaCl}}, m_CO2, stop_number);
+}
+
+int karventolumis_co2_seawater(double T_K, double P_bar, float salinity_permil, double* m_CO2,
+                               int* stop_number) noexcept {
+    return evaluate_one({T_K, P_bar, karventolumis::Seawater{salinity_permil}}, m_CO2,
+                        stop_number);
+}
+
+int karventolumis_co2_brine(double T_K, double P_bar, double Na, double K, double Mg,
+                            double Ca, double Cl, double SO4, double* m_CO2,
+                            int* stop_number) noexcept {
+    return evaluate_one({T_K, P_bar, karventolumis::Brine{Na, K, Mg, Ca, Cl, SO4}}, m_CO2,
+                        stop_number);
+}
+
+int karventolumis_co2_nacl_array(std::size_t n, const double* T_K, const double* P_bar,
+                                 const double* m_NaCl, double* m_CO2, int* status,
+                                 int* stop_number) noexcept {
+    if (n == 0) return KARVENTOLUMIS_OK;
+    if (!T_K || !P_bar || !m_NaCl || !m_CO2 || !status) return KARVENTOLUMIS_BAD_ARGUMENT;
+    evaluate_many(
+        n,
+        [&](std::size_t i) {
+            return Co2Conditions{T_K[i], P_bar[i], karventolumis::NaClSolution{m_NaCl[i]}};
+        },
+        m_CO2, status, stop_number);
+    return KARVENTOLUMIS_OK;
+}
+
+int karventolumis_co2_seawater_array(std::size_t n, const double* T_K, const double* P_bar,
+                                     const float* salinity_permil, double* m_CO2, int* status,
+                                     int* stop_number) noexcept {
+    if (n == 0) return KARVENTOLUMIS_OK;
+    if (!T_K || !P_bar || !salinity_permil || !m_CO2 || !status) {
+        return KARVENTOLUMIS_BAD_ARGUMENT;
+    }
+    evaluate_many(
+        n,
+        [&](std::size_t i) {
+            return Co2Conditions{T_K[i], P_bar[i],
+                                 karventolumis::Seawater{salinity_permil[i]}};
+        },
+        m_CO2, status, stop_number);
+    return KARVENTOLUMIS_OK;
+}
+
+int karventolumis_co2_brine_array(std::size_t n, const double* T_K, const double* P_bar,
+                                  const double* Na, const double* K, const double* Mg,
+                                  const double* Ca, const double* Cl, const double* SO4,
+                                  double* m_CO2, int* status, int* stop_number) noexcept {
+    if (n == 0) return KARVENTOLUMIS_OK;
+    if (!T_K || !P_bar || !Na || !K || !Mg || !Ca || !Cl || !SO4 || !m_CO2 || !status) {
+        return KARVENTOLUMIS_BAD_ARGUMENT;
+    }
+    evaluate_many(
+        n,
+        [&](std::size_t i) {
+            return Co2Conditions{T_K[i], P_bar[i],
+                                 karventolumis::Brine{Na[i], K[i], Mg[i], Ca[i], Cl[i], SO4[i]}};
+        },
+        m_CO2, status, stop_number);
+    return KARVENTOLUMIS_OK;
+}
+
+const char* karventolumis_status_text(int status) noexcept {
+    switch (status) {
+        case KARVENTOLUMIS_OK: return "ok";
+        case KARVENTOLUMIS_RANGE: return "range";
+        case KARVENTOLUMIS_VAPOUR: return "vapour";
+        case KARVENTOLUMIS_HYDRATE: return "hydrate";
+        case KARVENTOLUMIS_MATH_STOP: return "math stop";
+        case KARVENTOLUMIS_BAD_ARGUMENT: return "bad argument";
+        default: return "unknown status";
+    }
+}
+
+const char* karventolumis_version(void) noexcept { return KARVENTOLUMIS_VERSION_STRING; }
+
+}  // extern "C"

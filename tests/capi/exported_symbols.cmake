@@ -1,0 +1,25 @@
+# Fails unless every symbol that LIBRARY defines for dynamic linking is a C function of the
+# interface (karventolumis_...): the model's C++ symbols and any inlined standard library
+# code must stay inside.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+  OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(exported 0)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[0-9a-fA-F]* ([A-Za-z]) (.*)$")
+    set(kind ${CMAKE_MATCH_1})
+    set(name ${CMAKE_MATCH_2})
+    if(name MATCHES "^karventolumis_" AND kind STREQUAL "T")
+      math(EXPR exported "${exported} + 1")
+    else()
+      message(SEND_ERROR "exported beyond the C interface: ${kind} ${name}")
+    endif()
+  endif()
+endforeach()
+if(NOT exported EQUAL 8)
+  message(FATAL_ERROR "expected the 8 functions of karventolumis.h, found ${exported}")
+endif()
+message(STATUS "${exported} functions exported, nothing else")
