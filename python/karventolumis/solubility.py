@@ -255,7 +255,7 @@ def co2_molality(T_K=None, P_bar=None, m_NaCl=0.0, *, T_C=None, P_MPa=None, thre
         Total pressure, bar (or give P_MPa, MPa).
     m_NaCl : float or array_like, default 0.0
         NaCl molality, mol per kg of water; 0 for pure water.
-    {threads}{raise_}
+    {threads}    {raise_}
 
     Returns
     -------
@@ -268,7 +268,9 @@ def co2_molality(T_K=None, P_bar=None, m_NaCl=0.0, *, T_C=None, P_MPa=None, thre
     Examples
     --------
     >>> karventolumis.co2_molality(323.15, 100.0, 1.0)
-    >>> karventolumis.co2_molality(T_C=np.arange(10, 100, 10), P_MPa=10)
+    0.9356265544931979
+    >>> karventolumis.co2_molality(T_C=np.arange(10, 100, 10), P_MPa=10).shape
+    (9,)
     """
     return _molality(co2_molality, NACL, T_K, T_C, P_bar, P_MPa, {"m_NaCl": m_NaCl},
                      threads, errors)
@@ -291,7 +293,7 @@ def co2_molality_seawater(T_K=None, P_bar=None, salinity_permil=None, *, T_C=Non
         from fixed seawater ratios. A salinity beyond the single-precision range is
         'malformed' (the console cannot read it); one of exactly 1000 is the console's
         math stop 'M6103 floating-point error: divide by zero'.
-    {threads}{raise_}
+    {threads}    {raise_}
 
     Returns
     -------
@@ -304,6 +306,7 @@ def co2_molality_seawater(T_K=None, P_bar=None, salinity_permil=None, *, T_C=Non
     Examples
     --------
     >>> karventolumis.co2_molality_seawater(298.15, 50.0, 35.0)
+    1.04462580505612
     """
     return _molality(co2_molality_seawater, SEAWATER, T_K, T_C, P_bar, P_MPa,
                      {"salinity_permil": salinity_permil}, threads, errors)
@@ -323,7 +326,7 @@ def co2_molality_brine(T_K=None, P_bar=None, Na=0.0, K=0.0, Mg=0.0, Ca=0.0, Cl=0
     Na, K, Mg, Ca, Cl, SO4 : float or array_like, default 0.0
         Molalities of Na+, K+, Mg2+, Ca2+, Cl- and SO4(2-), mol per kg of water. The range
         check tests the sum of the cations, Na + K + Mg + Ca.
-    {threads}{raise_}
+    {threads}    {raise_}
 
     Returns
     -------
@@ -337,6 +340,7 @@ def co2_molality_brine(T_K=None, P_bar=None, Na=0.0, K=0.0, Mg=0.0, Ca=0.0, Cl=0
     --------
     >>> karventolumis.co2_molality_brine(373.15, 200.0, Na=1.2, K=0.02, Mg=0.05, Ca=0.03,
     ...                                  Cl=1.34, SO4=0.02)
+    0.8469078842474104
     """
     return _molality(co2_molality_brine, BRINE, T_K, T_C, P_bar, P_MPa,
                      {"Na": Na, "K": K, "Mg": Mg, "Ca": Ca, "Cl": Cl, "SO4": SO4},
@@ -415,8 +419,8 @@ def co2_mole_fraction_brine(m_CO2, Na=0.0, K=0.0, Mg=0.0, Ca=0.0, Cl=0.0, SO4=0.
 
 
 for _function in (co2_molality, co2_molality_seawater, co2_molality_brine):
-    _function.__doc__ = _function.__doc__.format(units=_UNITS, threads=_THREADS.rstrip("\n"),
-                                                 raise_=_RAISE)
+    _function.__doc__ = _function.__doc__.format(units=_UNITS, threads=_THREADS.strip("\n ")
+                                                 + "\n", raise_=_RAISE.strip("\n "))
 for _function in (co2_mole_fraction, co2_mole_fraction_seawater, co2_mole_fraction_brine):
     _function.__doc__ = _function.__doc__.format(mole_fraction=_MOLE_FRACTION)
 del _function
