@@ -72,9 +72,11 @@ def evaluate(frame, *, threads=1):
     problems = np.full(rows, None, dtype=object)  # the first problem of each row
 
     def note_problems(name, found, where=None):
-        for i in np.flatnonzero(np.array([p is not None for p in found], dtype=bool)):
-            if problems[i] is None and (where is None or where[i]):
-                problems[i] = f"{name}: {found[i]}"
+        # A problem is a non-empty text, no problem None: truth values mark the problems.
+        new = found.astype(bool) & (problems == None)  # noqa: E711 (elementwise)
+        if where is not None:
+            new &= where
+        problems[new] = [f"{name}: {text}" for text in found[new]]
 
     functions, found = _function_column(_column(frame, "function"))
     note_problems("function", found)
@@ -91,7 +93,7 @@ def evaluate(frame, *, threads=1):
         if name not in frame.columns:
             continue
         values[name], found = _number_column(_column(frame, name))
-        salt_empty[name] = np.array([p == "no value" for p in found], dtype=bool)
+        salt_empty[name] = found == "no value"
         if name == "salinity_permil":
             too_large = np.abs(values[name]) > LARGEST_SINGLE_PRECISION_ITEM
             found = np.where(too_large, "too large for single precision, in which the "
@@ -103,8 +105,8 @@ def evaluate(frame, *, threads=1):
         for function, solution in _SOLUTIONS.items():
             if name in solution.salt_names:
                 continue
-            unread = [None if e else f"function {function} does not read {name}; leave it "
-                      "empty" for e in empty]
+            unread = np.where(empty, None, f"function {function} does not read {name}; "
+                              "leave it empty").astype(object)
             note_problems(name, unread, functions == function)
 
     molality = np.full(rows, np.nan)
@@ -112,7 +114,7 @@ def evaluate(frame, *, threads=1):
     limits = np.full(rows, np.nan)
     limit_values = np.full(rows, np.nan)
     details = np.zeros(rows, dtype=np.uint8)
-    readable = np.array([p is None for p in problems], dtype=bool)
+    readable = ~problems.astype(bool)
     for function, solution in _SOLUTIONS.items():
         at = np.flatnonzero(readable & (functions == function))
         if at.size == 0:
@@ -145,6 +147,14 @@ def _function_column(column):
     """(functions as int8, 0 where unreadable; the problem of each row or None)."""
     functions = np.zeros(len(column), dtype=np.int8)
     problems = np.full(len(column), None, dtype=object)
+    if column.dtype.kind in "iuf":
+        values = column.to_numpy(dtype=np.float64, na_value=np.nan)
+        known = np.isin(values, (1.0, 2.0, 3.0))
+        functions[known] = values[known]
+        problems[np.isnan(values)] = "no value"
+        odd = ~known & ~np.isnan(values)
+        problems[odd] = [f"{value!r} is no function: 1, 2 or 3" for value in values[odd]]
+        return functions, problems
     for i, cell in enumerate(column.to_numpy(dtype=object)):
         if _is_missing(cell):
             problems[i] = "no value"

@@ -38,9 +38,12 @@ def status_words(codes):
 
 def refusal_notes(codes, details, limits, values):
     """The library's note on each point, as an object array of str ('' where none)."""
-    notes = np.empty(np.shape(codes), dtype=object)
-    notes.flat[:] = _core.refusal_notes(np.ravel(codes), np.ravel(details), np.ravel(limits),
-                                        np.ravel(values))
+    codes = np.asarray(codes)
+    notes = np.full(codes.shape, "", dtype=object)
+    noted = (codes >= _core.CODE_RANGE) & (codes <= _core.CODE_MALFORMED)
+    if noted.any():
+        notes[noted] = _core.refusal_notes(codes[noted], np.asarray(details)[noted],
+                                           np.asarray(limits)[noted], np.asarray(values)[noted])
     return notes
 
 
