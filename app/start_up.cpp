@@ -2,9 +2,9 @@
 
 #include <csignal>
 
-#include "console/console_input.h"
 #include "console/console_output.h"
 #include "console/floating_point_traps.h"
+#include "console/input_buffer.h"
 #include "console/run_time_stop.h"
 
 namespace karventolumis {

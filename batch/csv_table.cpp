@@ -12,19 +12,14 @@
 #include "batch/decimal_text.h"
 #include "batch/row_evaluation.h"
 #include "batch/table_columns.h"
+#include "batch/trimmed.h"
+#include "model/number_text.h"
 
 namespace karventolumis::batch {
 
 namespace {
 
 constexpr std::size_t absent = static_cast<std::size_t>(-1);
-
-// Blanks around a field are no part of its value.
-std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // A field's text inside a message: quoted, on one line, not endless.
 std::string shown(std::string_view text) {
@@ -124,24 +119,16 @@ std::optional<Problem> Table::read_number(const CsvRecord& row, Column column,
     const std::string_view text = trimmed(row.fields[field]);
     if (text.empty()) return Problem{field, "no value"};
     if (column == Column::salinity_permil) {
-        const SinglePrecisionValue salinity = parse_decimal_single(text);
-        if (salinity.error == DecimalError::NotPlainDecimal) {
-            return Problem{field, shown(text) + " is not a plain decimal number"};
-        }
-        if (salinity.error == DecimalError::TooLarge) {
-            return Problem{field, shown(text) +
-                                      " is too large for single precision, in which the "
-                                      "salinity is read"};
+        const ParsedNumber<float> salinity = parse_decimal_real32(text);
+        if (salinity.error != NumberError::None) {
+            return Problem{field, salinity_problem(salinity.error, shown(text))};
         }
         inputs.salinity_permil = salinity.value;
         return std::nullopt;
     }
-    const DecimalValue number = parse_decimal(text);
-    if (number.error == DecimalError::NotPlainDecimal) {
-        return Problem{field, shown(text) + " is not a plain decimal number"};
-    }
-    if (number.error == DecimalError::TooLarge) {
-        return Problem{field, shown(text) + " is too large for double precision"};
+    const ParsedNumber<double> number = parse_decimal(text);
+    if (number.error != NumberError::None) {
+        return Problem{field, decimal_problem(number.error, shown(text))};
     }
     set_input(inputs, column, number.value);
     return std::nullopt;

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "batch/decimal_text.h"
+#include "batch/trimmed.h"
+#include "model/number_text.h"
 
 namespace karventolumis::batch {
 
@@ -70,12 +72,6 @@ std::string decimal_text(std::int64_t value, std::int64_t scale) {
     return text;
 }
 
-std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 std::string quoted(std::string_view text) {
     std::string s(1, '"');
     s += text;
@@ -85,13 +81,8 @@ std::string quoted(std::string_view text) {
 
 // Appends one typed number; returns an error message or nothing.
 std::string add_number(std::string_view item, std::vector<GridValue>& values) {
-    const DecimalValue number = parse_decimal(item);
-    if (number.error == DecimalError::NotPlainDecimal) {
-        return quoted(item) + " is not a plain decimal number";
-    }
-    if (number.error == DecimalError::TooLarge) {
-        return quoted(item) + " is too large for double precision";
-    }
+    const ParsedNumber<double> number = parse_decimal(item);
+    if (number.error != NumberError::None) return decimal_problem(number.error, quoted(item));
     values.push_back(GridValue{std::string(item), number.value});
     return {};
 }

@@ -1,10 +1,10 @@
 #include "batch/grid_table.h"
 
-#include <cmath>
 #include <limits>
 
 #include "batch/decimal_text.h"
 #include "batch/row_evaluation.h"
+#include "model/number_text.h"
 
 namespace karventolumis::batch {
 
@@ -13,10 +13,8 @@ std::string add_grid_column(Grid& grid, Column column, std::string_view value_li
     if (!list.error.empty()) return list.error;
     if (column == Column::salinity_permil) {
         for (const GridValue& v : list.values) {
-            if (std::fabs(v.value) > largest_single_precision_item) {
-                return "\"" + v.text + "\" is too large for single precision, in which the "
-                                       "salinity is read";
-            }
+            const NumberError error = narrow_to_real32(v.value).error;
+            if (error != NumberError::None) return salinity_problem(error, "\"" + v.text + "\"");
         }
     }
     grid.columns.push_back(GridColumn{column, std::move(list.values)});

@@ -14,13 +14,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/format_fixed.h"
+#include "console/output_state.h"
 #include "console/run_time_stop.h"
+#include "model/fixed_point_text.h"
 
 namespace karventolumis {
 namespace {
-
-constinit ConsoleOutput the_console_output{};
 
 // Records are assembled in a buffer of this many characters, line-control character included.
 constexpr std::size_t record_buffer_size = 132;
@@ -89,8 +88,6 @@ void emit_record(char control, std::string_view visible) {
 }
 
 }  // namespace
-
-ConsoleOutput& console_output() { return the_console_output; }
 
 void write_text_record(std::span<const std::string_view> items) {
     // The joined items are cut into records of 79 visible characters; the last record

@@ -4,23 +4,14 @@
 
 #include <initializer_list>
 #include <span>
-#include <string>
 #include <string_view>
+
+#include "console/output_state.h"
+#include "model/fixed_point_text.h"
 
 namespace karventolumis {
 
-// The process-wide state of the console output unit.
-struct ConsoleOutput {
-    bool line_open = false;    // a record was written and its CR LF is still owed
-    bool interactive = false;  // stdin and stdout are both character devices; fixed at start-up
-    int descriptor = 1;        // where the bytes go: standard output (tests point it elsewhere)
-};
-
-ConsoleOutput& console_output();
-
-enum class FieldPrecision { Real64, Real32 };
-
-// One fixed-point field of a number record.
+// One fixed-point field of a number record (see format_fixed).
 struct NumberField {
     int blanks_before;  // blanks written before the field
     int width;          // w: the field's width in characters
@@ -40,9 +31,6 @@ void write_number_record(std::span<const NumberField> fields);
 inline void write_number_record(std::initializer_list<NumberField> fields) {
     write_number_record(std::span<const NumberField>(fields.begin(), fields.size()));
 }
-
-// The text of one field: exactly `width` characters.
-std::string format_fixed(double value, FieldPrecision precision, int width, int decimals);
 
 // Writes bytes to the console unit at once and as they are: no record, no line control,
 // line_open unchanged. Failures are handled as for records.

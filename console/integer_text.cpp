@@ -2,12 +2,12 @@
 // offending character decides the error, so "99999999999x" overflows while "1x9999999999"
 // holds an invalid character.
 
+#include "console/integer_text.h"
+
 #include <bit>
 #include <cstdint>
 #include <limits>
 #include <string_view>
-
-#include "console/text_conversion.h"
 
 namespace karventolumis {
 namespace {

@@ -15,8 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "console/console_input.h"
 #include "console/console_output.h"
+#include "console/input_buffer.h"
 #include "console/run_time_stop.h"
 
 extern char** environ;
@@ -69,9 +69,10 @@ void read_console_reply(Reply& reply) {
     do {
         count = ::read(console_input().descriptor, line.data(), line.size());
     } while (count < 0 && errno == EINTR);
-    for (ssize_t i = 0; i < count; ++i) {
-        if (line[i] == '\r' || line[i] == '\n') return;
-        reply.add(line[i]);
+    const std::size_t taken = count > 0 ? static_cast<std::size_t>(count) : 0;
+    for (const char c : std::string_view(line.data(), taken)) {
+        if (c == '\r' || c == '\n') return;
+        reply.add(c);
     }
 }
 

@@ -9,39 +9,30 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdlib>
 
 #include <unistd.h>
 
-#include "console/console_output.h"
+#include "console/output_state.h"
 
 namespace karventolumis {
 namespace {
 
-// One short line per console error, naming the condition.
-struct CatalogueEntry {
-    RunTimeError error;
-    std::string_view message;
-};
-
-constexpr std::array<CatalogueEntry, 15> catalogue{{
-    {RunTimeError::IntegerOverflow, "integer value out of range"},
-    {RunTimeError::InvalidIntegerCharacter, "invalid character in integer"},
-    {RunTimeError::RealOverflow, "real number too large"},
-    {RunTimeError::InvalidReal, "invalid real number"},
-    {RunTimeError::Real32Overflow, "real number too large for single precision"},
-    {RunTimeError::SecondBaseMark, "second base mark '#' in integer"},
-    {RunTimeError::BaseOutOfRange, "integer base not between 2 and 36"},
-    {RunTimeError::ConsoleLineTooLong, "console input line too long"},
-    {RunTimeError::WriteAccessDenied, "permission denied writing output"},
-    {RunTimeError::NoRoomLeft, "no room left on output device"},
-    {RunTimeError::ReadFailed, "cannot read input"},
-    {RunTimeError::EndOfInput, "end of input"},
-    {RunTimeError::RepeatCountBelowOne, "repeat count below 1"},
-    {RunTimeError::SecondRepeatFactor, "second repeat factor in one value"},
-    {RunTimeError::TextOrComplexValue, "text or complex value for a number"},
-}};
-
 constexpr int standard_error = 2;
+
+// Writes all bytes, continuing short writes and retrying interrupted ones; gives up
+// silently at any other failure, since the stop goes on regardless.
+void write_all(int descriptor, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(descriptor, data, size);
+        if (written > 0) {
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        } else if (!(written < 0 && errno == EINTR)) {
+            return;
+        }
+    }
+}
 
 // Set when a stop begins. A stop never starts another: a failure met while the report or
 // the owed line end is written ends the process at once, after the one report.
@@ -73,17 +64,7 @@ public:
     }
 
     void flush() {
-        const char* data = buffer_.data();
-        std::size_t size = used_;
-        while (size > 0) {
-            const ssize_t written = ::write(standard_error, data, size);
-            if (written > 0) {
-                data += written;
-                size -= static_cast<std::size_t>(written);
-            } else if (!(written < 0 && errno == EINTR)) {
-                break;
-            }
-        }
+        write_all(standard_error, buffer_.data(), used_);
         used_ = 0;
     }
 
@@ -94,11 +75,40 @@ private:
 
 }  // namespace
 
+// The catalogue of console errors: one short line each, naming the condition. The switch
+// has no default, so the console target (built with -Werror=switch) does not compile while
+// an error lacks its line.
 std::string_view run_time_error_message(RunTimeError error) {
-    for (const CatalogueEntry& entry : catalogue) {
-        if (entry.error == error) return entry.message;
+    switch (error) {
+        case RunTimeError::IntegerOverflow: return "integer value out of range";
+        case RunTimeError::InvalidIntegerCharacter: return "invalid character in integer";
+        case RunTimeError::RealOverflow: return "real number too large";
+        case RunTimeError::InvalidReal: return "invalid real number";
+        case RunTimeError::Real32Overflow: return "real number too large for single precision";
+        case RunTimeError::SecondBaseMark: return "second base mark '#' in integer";
+        case RunTimeError::BaseOutOfRange: return "integer base not between 2 and 36";
+        case RunTimeError::ConsoleLineTooLong: return "console input line too long";
+        case RunTimeError::WriteAccessDenied: return "permission denied writing output";
+        case RunTimeError::NoRoomLeft: return "no room left on output device";
+        case RunTimeError::ReadFailed: return "cannot read input";
+        case RunTimeError::EndOfInput: return "end of input";
+        case RunTimeError::RepeatCountBelowOne: return "repeat count below 1";
+        case RunTimeError::SecondRepeatFactor: return "second repeat factor in one value";
+        case RunTimeError::TextOrComplexValue: return "text or complex value for a number";
     }
-    return "run-time error";
+    // Only a number cast into the enumeration that names no console error comes here: a
+    // fault of the program, which must not pass as some other error. abort(3) is
+    // async-signal-safe, as everything here must be.
+    std::abort();
+}
+
+std::string_view run_time_error_letter(StatementKind kind) {
+    switch (kind) {
+        case StatementKind::Read:
+        case StatementKind::Write: return "F";
+        case StatementKind::Math: return "M";
+    }
+    std::abort();  // as above: no other kind exists
 }
 
 void stop_with_run_time_error(int number, StatementKind kind, std::string_view unit,
@@ -108,7 +118,7 @@ void stop_with_run_time_error(int number, StatementKind kind, std::string_view u
 
     ReportWriter report;
     report.append("\r\nrun-time error ");
-    report.append(kind == StatementKind::Math ? "M" : "F");
+    report.append(run_time_error_letter(kind));
     report.append_number(number);
     switch (kind) {
         case StatementKind::Read:
@@ -130,9 +140,10 @@ void stop_with_run_time_error(int number, StatementKind kind, std::string_view u
     report.append("\r\n");
     report.flush();
 
-    // Termination: the console's open line gets its CR LF after the report. Should that
-    // write fail too, the re-entry above ends the process with the same status.
-    end_open_line();
+    // Termination: the console's open line gets its CR LF after the report, written here
+    // from the output's state with write(2) alone; a failure changes nothing.
+    const ConsoleOutput& output = console_output();
+    if (output.line_open) write_all(output.descriptor, "\r\n", 2);
     ::_exit(1);
 }
 

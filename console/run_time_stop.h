@@ -8,8 +8,8 @@ namespace karventolumis {
 
 enum class StatementKind { Read, Write, Math };
 
-// The errors of the console unit, reported with the letter F. Messages live in the catalogue
-// beside the implementation (run_time_error_message).
+// The errors of the console unit. Messages live in the catalogue beside the implementation
+// (run_time_error_message).
 enum class RunTimeError : int {
     IntegerOverflow = 6100,          // integer item or repeat count beyond its range
     InvalidIntegerCharacter = 6101,  // integer text holds a character not allowed there
@@ -30,7 +30,11 @@ enum class RunTimeError : int {
 
 std::string_view run_time_error_message(RunTimeError error);
 
-// Writes the report (letter M for Math, F otherwise; the unit only for Read and Write),
+// The letter before an error's number in a report: M for a math error, F for an error of a
+// read or write statement.
+std::string_view run_time_error_letter(StatementKind kind);
+
+// Writes the report (run_time_error_letter, the number; the unit only for Read and Write),
 // then runs the termination steps and exits with status 1.
 [[noreturn]] void stop_with_run_time_error(int number, StatementKind kind, std::string_view unit,
                                            std::string_view message);

@@ -21,6 +21,7 @@
 
 #include "console/console_input.h"
 #include "console/console_output.h"
+#include "console/input_buffer.h"
 #include "console/pause.h"
 
 namespace {

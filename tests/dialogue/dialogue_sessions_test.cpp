@@ -28,7 +28,8 @@ std::string read_file(const std::string& path) {
 // Shows CR, LF and other control bytes so that a difference in line ends is visible.
 std::string visible(const std::string& bytes) {
     std::string out;
-    for (unsigned char c : bytes) {
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c == '\r') out += "\\r";
         else if (c == '\n') out += "\\n\n";
         else if (c < 32) out += "\\x" + std::to_string(c);

@@ -56,7 +56,7 @@ ProgramRun run(const std::string& program, const std::vector<std::string>& argum
     char buffer[4096];
     while (out_open || err_open) {
         pollfd fds[3];
-        int n = 0;
+        nfds_t n = 0;
         if (out_open) fds[n++] = {out_pipe[0], POLLIN, 0};
         if (err_open) fds[n++] = {err_pipe[0], POLLIN, 0};
         if (input_fd >= 0) fds[n++] = {input_fd, POLLOUT, 0};
@@ -64,7 +64,7 @@ ProgramRun run(const std::string& program, const std::vector<std::string>& argum
             if (errno == EINTR) continue;
             throw std::runtime_error("poll failed");
         }
-        for (int i = 0; i < n; ++i) {
+        for (nfds_t i = 0; i < n; ++i) {
             if (fds[i].revents == 0) continue;
             if (fds[i].fd == input_fd) {
                 const ssize_t k = write(input_fd, input.data() + written, input.size() - written);

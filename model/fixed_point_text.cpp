@@ -1,17 +1,18 @@
 // Fixed-point editing of number fields. The value's decimal digits come from integer
 // arithmetic on its bits where the first 18 of them fit a 128-bit product, and otherwise
 // from the exact decimal expansion that <charconv> writes; both roundings on top of them
-// (to 17 significant digits, then to the field) are this console's own, half up, because
+// (to 17 significant digits, then to the field) are the console's own, half up, because
 // to_chars rounds ties to even. Everything works on the bits and on integers: no
 // floating-point operation runs here, so a field can show a signalling NaN while the
 // invalid-operation trap is armed.
 
-#include "console/format_fixed.h"
+#include "model/fixed_point_text.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -76,7 +77,7 @@ constexpr std::uint64_t ten_to_18 = 10 * ten_to_17;
 // "00" to "99": two digits per division halves the divisions of writing a number.
 constexpr std::array<char, 200> digit_pairs = [] {
     std::array<char, 200> table{};
-    for (int i = 0; i < 100; ++i) {
+    for (std::size_t i = 0; i < 100; ++i) {
         table[2 * i] = static_cast<char>('0' + i / 10);
         table[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
@@ -88,11 +89,34 @@ void write_digits(char* out, std::uint32_t value, int count) {
     char* p = out + count;
     while (count >= 2) {
         p -= 2;
-        std::copy_n(digit_pairs.data() + 2 * (value % 100), 2, p);
+        std::copy_n(digit_pairs.data() + 2 * (value % 100U), 2, p);
         value /= 100;
         count -= 2;
     }
-    if (count == 1) *--p = static_cast<char>('0' + value % 10);
+    if (count == 1) *--p = static_cast<char>('0' + value % 10U);
+}
+
+// Shortens D to its last non-zero digit; a single digit always stays.
+void drop_trailing_zeros(DecimalDigits& d) {
+    const char* const digits = d.digits.data();
+    while (d.count > 1 && digits[d.count - 1] == '0') --d.count;
+}
+
+// Adds one unit in the last of the first `count` digits of D and shortens D to them, the
+// carry running through nines; when it runs past the first digit D becomes "1" and the
+// result is true: the caller moves the point one place.
+bool round_up_at(DecimalDigits& d, int count) {
+    char* const digits = d.digits.data();
+    d.count = count;
+    int i = count - 1;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) {
+        ++digits[i];
+        return false;
+    }
+    digits[0] = '1';
+    d.count = 1;
+    return true;
 }
 
 // The result of decimal_digits_exact for values whose first 18 significant digits a
@@ -112,7 +136,8 @@ bool fast_decimal_digits(std::uint64_t bits, DecimalDigits& result) {
     for (;;) {
         if (k < 0 || k > max_fast_scale) return false;
         const unsigned __int128 scaled =
-            (static_cast<unsigned __int128>(m) * powers_of_ten[k]) >> shift;
+            (static_cast<unsigned __int128>(m) * powers_of_ten[static_cast<std::size_t>(k)]) >>
+            shift;
         if (scaled >= ten_to_18) {
             --k;
         } else if (scaled < ten_to_17) {
@@ -135,9 +160,8 @@ bool fast_decimal_digits(std::uint64_t bits, DecimalDigits& result) {
     }
     write_digits(result.digits.data(), static_cast<std::uint32_t>(kept / ten_to_8), 9);
     write_digits(result.digits.data() + 9, static_cast<std::uint32_t>(kept % ten_to_8), 8);
-    int count = kept_digits;
-    while (count > 1 && result.digits[count - 1] == '0') --count;
-    result.count = count;
+    result.count = kept_digits;
+    drop_trailing_zeros(result);
     return true;
 }
 
@@ -204,22 +228,14 @@ DecimalDigits decimal_digits_exact(double magnitude) {
     }
     if (negative_exponent) exponent = -exponent;
 
-    int count = std::min(digit_count, kept_digits);
-    std::copy_n(leading, count, result.digits.begin());
+    result.count = std::min(digit_count, kept_digits);
+    std::copy_n(leading, result.count, result.digits.begin());
     result.exponent = exponent + 1;  // d.ddd x 10^e is 0.dddd x 10^(e+1)
-    if (digit_count > kept_digits && leading[kept_digits] >= '5') {
-        int i = kept_digits - 1;
-        while (i >= 0 && result.digits[i] == '9') result.digits[i--] = '0';
-        if (i >= 0) {
-            ++result.digits[i];
-        } else {
-            result.digits[0] = '1';
-            count = 1;
-            ++result.exponent;
-        }
+    if (digit_count > kept_digits && leading[kept_digits] >= '5' &&
+        round_up_at(result, kept_digits)) {
+        ++result.exponent;
     }
-    while (count > 1 && result.digits[count - 1] == '0') --count;
-    result.count = count;
+    drop_trailing_zeros(result);
     return result;
 }
 
@@ -240,7 +256,7 @@ void format_fixed_into(char* out, double value, FieldPrecision precision, int wi
     }
 
     DecimalDigits digits = decimal_digits(std::bit_cast<double>(bits & ~sign_mask));
-    const bool is_zero = digits.count == 1 && digits.digits[0] == '0';
+    const bool is_zero = digits.count == 1 && digits.digits.front() == '0';
     bool negative = (bits & sign_mask) != 0 && !is_zero;  // zero counts as positive
     long long integer_digits = is_zero ? 0 : digits.exponent;
 
@@ -253,24 +269,15 @@ void format_fixed_into(char* out, double value, FieldPrecision precision, int wi
         const long long total_digits = integer_digits + d;
         const long long limit = precision == FieldPrecision::Real64 ? 16 : 7;
         const int n = static_cast<int>(std::min(limit, total_digits));
+        const char* const first = digits.digits.data();
         if (digits.count > n) {
-            const bool round_up = digits.digits[n] >= '5';
-            digits.count = n;
-            if (!round_up) {
-                // Nothing non-zero left to show: the minus sign goes too.
-                if (std::all_of(digits.digits.begin(), digits.digits.begin() + n,
-                                [](char c) { return c == '0'; })) {
-                    negative = false;
-                }
+            if (first[n] >= '5') {
+                if (round_up_at(digits, n)) ++integer_digits;
             } else {
-                int i = n - 1;
-                while (i >= 0 && digits.digits[i] == '9') digits.digits[i--] = '0';
-                if (i >= 0) {
-                    ++digits.digits[i];
-                } else {
-                    digits.digits[0] = '1';
-                    digits.count = 1;
-                    ++integer_digits;
+                digits.count = n;
+                // Nothing non-zero left to show: the minus sign goes too.
+                if (std::all_of(first, first + n, [](char c) { return c == '0'; })) {
+                    negative = false;
                 }
             }
         }
@@ -285,7 +292,7 @@ void format_fixed_into(char* out, double value, FieldPrecision precision, int wi
     }
 
     auto digit_at = [&](long long index) {
-        return index >= 0 && index < digits.count ? digits.digits[index] : '0';
+        return index >= 0 && index < digits.count ? digits.digits.data()[index] : '0';
     };
     char* p = std::fill_n(out, w - length, ' ');
     if (negative) *p++ = '-';

@@ -15,8 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/console_output.h"
-#include "console/format_fixed.h"
+#include "model/fixed_point_text.h"
 
 namespace karventolumis {
 namespace {

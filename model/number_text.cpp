@@ -1,0 +1,170 @@
+// Number text. The scan finds the longest leading number of the grammar and notes where
+// its parts lie; from_chars reads the text itself where it can, and a copy with the exponent
+// rewritten (e for D or d, an e put before a sign-only exponent) where it cannot.
+
+#include "model/number_text.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <system_error>
+
+namespace karventolumis {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t digits_from(std::string_view text, std::size_t i) {
+    while (i < text.size() && is_digit(text[i])) ++i;
+    return i;
+}
+
+// Where the leading number of a text lies.
+struct NumberScan {
+    std::size_t length = 0;  // characters of the text the number takes; 0 when there is none
+    DecimalParts parts;
+    std::size_t first = 0;            // where from_chars starts: past a '+', at a '-'
+    std::size_t significand_end = 0;  // past the significand's last digit or point
+    std::size_t exponent_digits = 0;  // where the exponent's digits start; 0 without exponent
+    bool exponent_rewritten = false;  // the exponent is not in the form from_chars reads
+};
+
+NumberScan scan_number(std::string_view text, NumberGrammar grammar) {
+    const bool console = grammar == NumberGrammar::ConsoleReal;
+    NumberScan scan;
+    DecimalParts& parts = scan.parts;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        parts.negative = text[i] == '-';
+        ++i;
+    }
+    scan.first = parts.negative ? 0 : i;  // from_chars takes a '-' but not a '+'
+
+    const std::size_t integer_end = digits_from(text, i);
+    parts.integer_digits = text.substr(i, integer_end - i);
+    i = integer_end;
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t fraction_end = digits_from(text, i + 1);
+        parts.fraction_digits = text.substr(i + 1, fraction_end - i - 1);
+        i = fraction_end;
+    }
+    if (parts.integer_digits.empty() && parts.fraction_digits.empty()) return NumberScan{};
+    scan.significand_end = i;
+
+    // The exponent belongs to the number only when a digit follows its letter and sign.
+    std::size_t j = i;
+    const char letter = j < text.size() ? text[j] : '\0';
+    const bool e_letter = letter == 'e' || letter == 'E';
+    const bool has_letter = e_letter || (console && (letter == 'd' || letter == 'D'));
+    if (has_letter) ++j;
+    bool exponent_negative = false;
+    const bool sign = j < text.size() && (text[j] == '+' || text[j] == '-');
+    if (sign) {
+        exponent_negative = text[j] == '-';
+        ++j;
+    }
+    if ((has_letter || (console && sign)) && j < text.size() && is_digit(text[j])) {
+        scan.exponent_digits = j;
+        scan.exponent_rewritten = !e_letter;
+        const std::size_t exponent_end = digits_from(text, j);
+        std::int64_t exponent = 0;
+        for (; j < exponent_end; ++j) {
+            exponent = std::min(exponent * 10 + (text[j] - '0'), exponent_limit);
+        }
+        parts.exponent = exponent_negative ? -exponent : exponent;
+        i = exponent_end;
+    }
+    scan.length = i;
+    return scan;
+}
+
+// The power of ten of the first non-zero digit: 2 for 123.4, -3 for 0.00123 (with the
+// exponent part added). Only compared with zero, so saturation does no harm.
+std::int64_t leading_digit_power(const DecimalParts& parts) {
+    const std::size_t first = parts.integer_digits.find_first_not_of('0');
+    if (first != std::string_view::npos) {
+        return static_cast<std::int64_t>(parts.integer_digits.size() - first) - 1 +
+               parts.exponent;
+    }
+    const std::size_t zeros = parts.fraction_digits.find_first_not_of('0');
+    return -static_cast<std::int64_t>(zeros) - 1 + parts.exponent;
+}
+
+// from_chars on the scanned number: the text itself, or a copy with the exponent in the
+// form from_chars reads ('e', an optional '-', the digits). invalid_argument also when
+// from_chars leaves part of the number unread.
+std::errc convert(std::string_view text, const NumberScan& scan, double& value) {
+    auto read = [&value](const char* first, const char* last) {
+        const auto [end, error] = std::from_chars(first, last, value);
+        return error == std::errc{} && end != last ? std::errc::invalid_argument : error;
+    };
+    if (!scan.exponent_rewritten) return read(text.data() + scan.first, text.data() + scan.length);
+
+    const std::string_view significand =
+        text.substr(scan.first, scan.significand_end - scan.first);
+    const std::string_view exponent_digits =
+        text.substr(scan.exponent_digits, scan.length - scan.exponent_digits);
+    // Console texts fit the buffer on the stack; a longer one is copied to the heap.
+    std::array<char, 640> small;
+    std::string large;
+    char* form = small.data();
+    if (significand.size() + 2 + exponent_digits.size() > small.size()) {
+        large.resize(significand.size() + 2 + exponent_digits.size());
+        form = large.data();
+    }
+    char* p = std::copy(significand.begin(), significand.end(), form);
+    *p++ = 'e';
+    if (scan.parts.exponent < 0) *p++ = '-';
+    p = std::copy(exponent_digits.begin(), exponent_digits.end(), p);
+    return read(form, p);
+}
+
+}  // namespace
+
+ParsedNumber<double> parse_real(std::string_view text, NumberGrammar grammar) {
+    const NumberScan scan = scan_number(text, grammar);
+    const bool whole_text = scan.length == text.size();
+    if (scan.length == 0 || (grammar == NumberGrammar::PlainDecimal && !whole_text)) {
+        return {0.0, NumberError::NotANumber};
+    }
+
+    double value = 0.0;
+    const std::errc error = convert(text, scan, value);
+    if (error == std::errc::result_out_of_range) {
+        // from_chars says the same for overflow and underflow and leaves the value alone;
+        // the magnitude tells them apart (overflow needs about 10^308, underflow 10^-324).
+        if (leading_digit_power(scan.parts) > 0) return {0.0, NumberError::TooLarge};
+        value = scan.parts.negative ? -0.0 : 0.0;
+    } else if (error != std::errc{}) {
+        return {0.0, NumberError::NotANumber};  // the scan above leaves nothing to refuse
+    }
+
+    if (!whole_text) return {0.0, NumberError::NotANumber};
+    return {value, NumberError::None};
+}
+
+ParsedNumber<double> parse_decimal(std::string_view text) {
+    return parse_real(text, NumberGrammar::PlainDecimal);
+}
+
+ParsedNumber<float> narrow_to_real32(double value) {
+    if (std::fabs(value) > largest_real32_item) return {0.0F, NumberError::TooLarge};
+    return {static_cast<float>(value), NumberError::None};
+}
+
+ParsedNumber<float> parse_decimal_real32(std::string_view text) {
+    const ParsedNumber<double> wide = parse_decimal(text);
+    if (wide.error != NumberError::None) return {0.0F, wide.error};
+    return narrow_to_real32(wide.value);
+}
+
+std::optional<DecimalParts> split_decimal(std::string_view text) {
+    const NumberScan scan = scan_number(text, NumberGrammar::PlainDecimal);
+    if (scan.length == 0 || scan.length != text.size()) return std::nullopt;
+    return scan.parts;
+}
+
+}  // namespace karventolumis

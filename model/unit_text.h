@@ -1,0 +1,29 @@
+#pragma once
+// Temperatures and pressures typed in other units, converted on their decimal digits before
+// they are rounded once to a double. A value typed in degrees Celsius or megapascal thus
+// becomes the very double of the same value typed in kelvin or bar: switching units in a
+// table or a form never changes a result. Every text is a plain decimal (number_text.h).
+//
+// Installed as <karventolumis/model/unit_text.h>.
+
+#include <string_view>
+
+#include "number_text.h"
+
+namespace karventolumis {
+
+enum class TemperatureUnit { Kelvin, Celsius };
+enum class PressureUnit { Bar, Megapascal };
+
+// The temperature T in K of a plain decimal in `unit`. A Celsius text t is converted as
+// t + 273.15 exactly, then rounded to the nearest double: "25.37" degrees Celsius gives the
+// double of "298.52" K and "-273.15" gives +0. Rounding t first and adding in double
+// arithmetic would sometimes miss by one unit in the last place ("0.01" does).
+ParsedNumber<double> parse_temperature_K(std::string_view text, TemperatureUnit unit);
+
+// The total pressure P in bar of a plain decimal in `unit`. A megapascal text is multiplied
+// by 10 by moving its decimal point, then rounded: "10.5" MPa gives the double of "105" bar
+// ("20.01" MPa that of "200.1" bar, which 20.01 x 10 in double arithmetic misses).
+ParsedNumber<double> parse_pressure_bar(std::string_view text, PressureUnit unit);
+
+}  // namespace karventolumis
