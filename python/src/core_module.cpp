@@ -9,11 +9,14 @@
 #include <numpy/ufuncobject.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "model/co2_solubility.h"
+#include "model/number_text.h"
+#include "model/unit_text.h"
 #include "molality_loops.h"
 #include "status_codes.h"
 
@@ -136,6 +139,41 @@ py::list refusal_notes(py::array_t<std::uint8_t, py::array::c_style | py::array:
     return notes;
 }
 
+// Texts read by the library's number rules, as the batch program reads its fields: each a
+// plain decimal, rounded once from its digits. `unit`: "" (the double), "T_C" (degrees
+// Celsius to K on the digits), "P_MPa" (MPa to bar on the digits) or "real32" (the double,
+// which must lie within the single-precision range in which the salinity is read).
+// Returns the values (NaN where unreadable) and per text 0, 1 (not a plain decimal) or 2
+// (too large).
+py::tuple parse_texts(const std::vector<std::string>& texts, const std::string& unit) {
+    py::array_t<double> values(static_cast<py::ssize_t>(texts.size()));
+    py::array_t<std::uint8_t> errors(static_cast<py::ssize_t>(texts.size()));
+    double* v = values.mutable_data();
+    std::uint8_t* e = errors.mutable_data();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string_view text = texts[i];
+        ParsedNumber<double> parsed;
+        if (unit == "T_C") {
+            parsed = parse_temperature_K(text, TemperatureUnit::Celsius);
+        } else if (unit == "P_MPa") {
+            parsed = parse_pressure_bar(text, PressureUnit::Megapascal);
+        } else if (unit == "real32" || unit.empty()) {
+            parsed = parse_decimal(text);
+            if (unit == "real32" && parsed.error == NumberError::None) {
+                parsed.error = narrow_to_real32(parsed.value).error;
+            }
+        } else {
+            throw py::value_error("parse_texts: no unit " + unit);
+        }
+        const bool read = parsed.error == NumberError::None;
+        v[i] = read ? parsed.value : std::numeric_limits<double>::quiet_NaN();
+        e[i] = parsed.error == NumberError::None       ? 0
+               : parsed.error == NumberError::NotANumber ? 1
+                                                         : 2;
+    }
+    return py::make_tuple(values, errors);
+}
+
 }  // namespace
 }  // namespace karventolumis::python
 
@@ -173,6 +211,11 @@ PYBIND11_MODULE(_core, module) {
         "The words of every status code given out so far, indexed by code: 'ok', 'range', "
         "'vapour', 'hydrate', 'malformed', then the math stops met, such as 'M6103 "
         "floating-point error: divide by zero'.");
+    module.attr("LARGEST_REAL32_ITEM") = karventolumis::largest_real32_item;
+    module.def("parse_texts", &parse_texts, py::arg("texts"), py::arg("unit") = "",
+               "(values, errors) of number texts read by the library's rules (plain decimals "
+               "rounded once from their digits; unit '', 'T_C', 'P_MPa' or 'real32'); errors "
+               "0 read, 1 not a plain decimal, 2 too large.");
     module.def("refusal_notes", &refusal_notes, py::arg("codes"), py::arg("details"),
                py::arg("limits"), py::arg("values"),
                "The library's note on each refused point ('T_K at or above 533.2'); the reason "

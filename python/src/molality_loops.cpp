@@ -7,6 +7,7 @@
 #include <span>
 
 #include "model/co2_solubility.h"
+#include "model/number_text.h"
 #include "status_codes.h"
 
 namespace karventolumis::python {
@@ -18,10 +19,6 @@ namespace {
 constexpr std::size_t block = 256;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-
-// The largest salinity magnitude the console reads: the largest float plus one unit in the
-// last place of the double format. Beyond it the console refuses the number itself.
-constexpr double largest_single_precision_item = 0x1.fffffe0000001p+127;
 
 double read_double(const char* column, LoopIndex index, LoopIndex step) {
     double value;
@@ -35,13 +32,11 @@ void write(char* column, LoopIndex index, LoopIndex step, T value) {
 }
 
 // The salinity as the console holds it, from the double, or false where the console could
-// not read it.
+// not read it (beyond the single-precision range, infinities included).
 bool single_precision_salinity(double salinity, float& held) {
-    if (std::isfinite(salinity) && std::fabs(salinity) > largest_single_precision_item) {
-        return false;
-    }
-    held = static_cast<float>(salinity);
-    return true;
+    const ParsedNumber<float> narrowed = narrow_to_real32(salinity);
+    held = narrowed.value;
+    return narrowed.error == NumberError::None;
 }
 
 // The solution of point `index` from its salt columns (args[0..]), or false where the

@@ -127,3 +127,29 @@ def test_thread_counts_give_the_same_table():
 def test_evaluate_takes_a_data_frame():
     with pytest.raises(TypeError, match="DataFrame"):
         k.evaluate({"function": [1], "T_K": [300.0], "P_bar": [100.0]})
+
+
+def test_celsius_and_megapascal_text_is_converted_on_its_digits():
+    # "30.01" degrees Celsius and "20.01" MPa: converted in double arithmetic they would
+    # miss the double of "303.16" K and "200.1" bar by one unit in the last place.
+    kelvin = as_text_frame("function,T_K,P_bar,m_NaCl\n1,303.16,200.1,0\n1,298.52,105,1\n")
+    celsius = as_text_frame("function,T_C,P_MPa,m_NaCl\n1,30.01,20.01,0\n1,25.37,10.5,1\n")
+    assert 30.01 + 273.15 != 303.16 and 20.01 * 10.0 != 200.1
+    from_kelvin, from_celsius = k.evaluate(kelvin), k.evaluate(celsius)
+    assert (from_kelvin.status == "ok").all()
+    assert from_kelvin.m_CO2.tolist() == from_celsius.m_CO2.tolist()
+    # Numbers in those columns are converted as the array functions convert them.
+    numbers = pd.DataFrame({"function": [1], "T_C": [30.01], "P_MPa": [20.01], "m_NaCl": [0.0]})
+    assert k.evaluate(numbers).m_CO2[0] == k.co2_molality(T_C=30.01, P_MPa=20.01)
+
+
+@pytest.mark.parametrize("columns, error, words", [
+    ({"T_K": ["300"], "T_C": ["27"], "P_bar": ["100"]}, ValueError, "both T_K and T_C"),
+    ({"T_K": ["300"], "P_bar": ["100"], "P_MPa": ["10"]}, ValueError, "both P_bar and P_MPa"),
+    ({"P_MPa": ["10"]}, k.MissingColumn, "no column T_K"),
+    ({"T_C": ["10"]}, k.MissingColumn, "no column P_bar"),
+])
+def test_each_quantity_is_given_in_one_unit(columns, error, words):
+    frame = pd.DataFrame({"function": ["1"], "m_NaCl": ["0"], **columns})
+    with pytest.raises(error, match=words):
+        k.evaluate(frame)
