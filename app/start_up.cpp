@@ -10,9 +10,8 @@
 namespace karventolumis {
 
 void stop_on_math_failure(const MathFailure& failure) {
-    char text[32];
-    stop_with_run_time_error(static_cast<int>(failure.failure_class), StatementKind::Math, {},
-                             failure_message(failure, text));
+    const MathError& error = math_error(failure);
+    stop_with_run_time_error(error.number, StatementKind::Math, {}, error.message);
 }
 
 void start_up_program() {

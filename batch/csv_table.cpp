@@ -48,9 +48,9 @@ public:
     void process_row(const CsvRecord& row, TableSummary& summary);
 
 private:
-    std::optional<Problem> read_row(const CsvRecord& row, RowInputs& inputs) const;
+    std::optional<Problem> read_row(const CsvRecord& row, Co2Conditions& point) const;
     std::optional<Problem> read_number(const CsvRecord& row, Column column,
-                                       RowInputs& inputs) const;
+                                       Co2Conditions& point) const;
     void report(std::uint64_t line, std::size_t field, std::string_view text);
     void write_echo(const CsvRecord& row);
 
@@ -114,7 +114,7 @@ bool Table::read_header(const CsvRecord& header, TableSummary& summary) {
 }
 
 std::optional<Problem> Table::read_number(const CsvRecord& row, Column column,
-                                          RowInputs& inputs) const {
+                                          Co2Conditions& point) const {
     const std::size_t field = where_[static_cast<std::size_t>(column)];
     const std::string_view text = trimmed(row.fields[field]);
     if (text.empty()) return Problem{field, "no value"};
@@ -123,18 +123,18 @@ std::optional<Problem> Table::read_number(const CsvRecord& row, Column column,
         if (salinity.error != NumberError::None) {
             return Problem{field, salinity_problem(salinity.error, shown(text))};
         }
-        inputs.salinity_permil = salinity.value;
+        set_salinity(point, salinity.value);
         return std::nullopt;
     }
     const ParsedNumber<double> number = parse_decimal(text);
     if (number.error != NumberError::None) {
         return Problem{field, decimal_problem(number.error, shown(text))};
     }
-    set_input(inputs, column, number.value);
+    set_input(point, column, number.value);
     return std::nullopt;
 }
 
-std::optional<Problem> Table::read_row(const CsvRecord& row, RowInputs& inputs) const {
+std::optional<Problem> Table::read_row(const CsvRecord& row, Co2Conditions& point) const {
     if (row.has_error) return Problem{row.error.field, row.error.message};
     if (row.fields.size() < names_.size()) {
         return Problem{row.fields.size(),
@@ -155,8 +155,9 @@ std::optional<Problem> Table::read_row(const CsvRecord& row, RowInputs& inputs) 
     if (function != "1" && function != "2" && function != "3") {
         return Problem{function_field, shown(function) + " is no function: 1, 2 or 3"};
     }
-    inputs.function = function[0] - '0';
-    const std::span<const Column> salt = salt_columns(inputs.function);
+    const int function_number = function[0] - '0';
+    point.solution = solution_of_function(function_number);
+    const std::span<const Column> salt = salt_columns(function_number);
     for (Column column : salt) {
         if (where_[static_cast<std::size_t>(column)] == absent) {
             return Problem{function_field, "function " + std::string(function) +
@@ -166,10 +167,10 @@ std::optional<Problem> Table::read_row(const CsvRecord& row, RowInputs& inputs) 
     }
 
     for (Column column : {Column::T_K, Column::P_bar}) {
-        if (auto problem = read_number(row, column, inputs)) return problem;
+        if (auto problem = read_number(row, column, point)) return problem;
     }
     for (Column column : salt) {
-        if (auto problem = read_number(row, column, inputs)) return problem;
+        if (auto problem = read_number(row, column, point)) return problem;
     }
     // A value that the row's function does not read is a mistake of the table (a seawater
     // row given an NaCl molality), never to be dropped silently.
@@ -197,8 +198,8 @@ void Table::write_echo(const CsvRecord& row) {
 
 void Table::process_row(const CsvRecord& row, TableSummary& summary) {
     ++summary.rows;
-    RowInputs inputs;
-    if (const std::optional<Problem> problem = read_row(row, inputs)) {
+    Co2Conditions point;
+    if (const std::optional<Problem> problem = read_row(row, point)) {
         report(row.line, problem->field, problem->text);
         ++summary.malformed;
         write_echo(row);
@@ -206,7 +207,7 @@ void Table::process_row(const CsvRecord& row, TableSummary& summary) {
         return;
     }
     write_echo(row);
-    append_result_columns(out_, evaluate_row(inputs));
+    append_result_columns(out_, evaluate_row(point));
 }
 
 }  // namespace

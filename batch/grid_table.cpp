@@ -1,6 +1,7 @@
 #include "batch/grid_table.h"
 
 #include <limits>
+#include <span>
 
 #include "batch/decimal_text.h"
 #include "batch/row_evaluation.h"
@@ -46,36 +47,60 @@ void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics) {
     diagnostics.expect_rows(total);
 
     const char function_text[] = {static_cast<char>('0' + grid.function), '\0'};
-    RowInputs inputs;
-    inputs.function = grid.function;
+    const std::size_t n = grid.columns.size();
+
+    // Rows go through the library a block at a time, in one call of its array entry point:
+    // the points, and the odometer reading of each row for its text.
+    constexpr std::size_t block_rows = 256;
+    std::vector<Co2Conditions> points;
+    std::vector<std::size_t> readings;  // n per row
+    std::vector<Co2Outcome> outcomes(block_rows);
+    points.reserve(block_rows);
+    readings.reserve(block_rows * n);
+    std::uint64_t rows = 0;
+    const auto write_block = [&] {
+        const std::span<Co2Outcome> block(outcomes.data(), points.size());
+        evaluate_co2_molalities(points, block);
+        for (std::size_t r = 0; r < points.size(); ++r) {
+            out.append(function_text);
+            for (std::size_t c = 0; c < n; ++c) {
+                out.append(',');
+                out.append(grid.columns[c].values[readings[r * n + c]].text);
+            }
+            append_result_columns(out, block[r]);
+            diagnostics.row_done(++rows);
+        }
+        points.clear();
+        readings.clear();
+    };
+
     // An odometer over the columns, the last turning fastest. A column's value is put in
     // place only when its digit moves.
-    const std::size_t n = grid.columns.size();
+    Co2Conditions point;
+    point.solution = solution_of_function(grid.function);
     std::vector<std::size_t> index(n, 0);
     for (std::size_t c = 0; c < n; ++c) {
-        set_input(inputs, grid.columns[c].column, grid.columns[c].values[0].value);
+        set_input(point, grid.columns[c].column, grid.columns[c].values[0].value);
     }
-    std::uint64_t rows = 0;
     for (;;) {
-        out.append(function_text);
-        for (std::size_t c = 0; c < n; ++c) {
-            out.append(',');
-            out.append(grid.columns[c].values[index[c]].text);
-        }
-        append_result_columns(out, evaluate_row(inputs));
-        diagnostics.row_done(++rows);
+        points.push_back(point);
+        readings.insert(readings.end(), index.begin(), index.end());
+        if (points.size() == block_rows) write_block();
 
         std::size_t c = n;
         while (c > 0) {
             --c;
             const GridColumn& column = grid.columns[c];
             if (++index[c] < column.values.size()) {
-                set_input(inputs, column.column, column.values[index[c]].value);
+                set_input(point, column.column, column.values[index[c]].value);
                 break;
             }
             index[c] = 0;
-            set_input(inputs, column.column, column.values[0].value);
-            if (c == 0) return;
+            set_input(point, column.column, column.values[0].value);
+            if (c == 0) {
+                write_block();
+                return;
+            }
         }
     }
 }

@@ -12,7 +12,6 @@
 #include "batch/diagnostics.h"
 #include "batch/output_buffer.h"
 #include "batch/table_columns.h"
-#include "model/function_choice.h"
 
 namespace karventolumis::batch {
 
@@ -22,7 +21,7 @@ struct GridColumn {
 };
 
 struct Grid {
-    FunctionChoice function = 1;
+    int function = 1;  // 1 NaCl solution, 2 seawater, 3 brine
     std::vector<GridColumn> columns;  // T_K, P_bar, then the salt columns of the function
 };
 

@@ -1,75 +1,56 @@
 #include "batch/row_evaluation.h"
 
 #include <charconv>
-
-#include "model/co2_solubility.h"
+#include <stdexcept>
 
 namespace karventolumis::batch {
 
-void set_input(RowInputs& in, Column column, double value) {
+Solution solution_of_function(int function) {
+    switch (function) {
+        case 1: return NaClSolution{};
+        case 2: return Seawater{};
+        case 3: return Brine{};
+        default: throw std::invalid_argument("a table's function is 1, 2 or 3");
+    }
+}
+
+void set_input(Co2Conditions& point, Column column, double value) {
     switch (column) {
         case Column::Function: break;
-        case Column::T_K: in.T_K = value; break;
-        case Column::P_bar: in.P_bar = value; break;
-        case Column::m_NaCl: in.m_nacl = value; break;
-        case Column::salinity_permil: in.salinity_permil = static_cast<float>(value); break;
-        case Column::Na: in.composition.na = value; break;
-        case Column::K: in.composition.k = value; break;
-        case Column::Mg: in.composition.mg = value; break;
-        case Column::Ca: in.composition.ca = value; break;
-        case Column::Cl: in.composition.cl = value; break;
-        case Column::SO4: in.composition.so4 = value; break;
+        case Column::T_K: point.T_K = value; break;
+        case Column::P_bar: point.P_bar = value; break;
+        case Column::m_NaCl: std::get<NaClSolution>(point.solution).m_NaCl = value; break;
+        case Column::salinity_permil: set_salinity(point, static_cast<float>(value)); break;
+        case Column::Na: std::get<Brine>(point.solution).na = value; break;
+        case Column::K: std::get<Brine>(point.solution).k = value; break;
+        case Column::Mg: std::get<Brine>(point.solution).mg = value; break;
+        case Column::Ca: std::get<Brine>(point.solution).ca = value; break;
+        case Column::Cl: std::get<Brine>(point.solution).cl = value; break;
+        case Column::SO4: std::get<Brine>(point.solution).so4 = value; break;
     }
 }
 
-RowResult evaluate_row(const RowInputs& in) {
-    try {
-        const MenuEvaluation evaluation = evaluate_co2_molality(
-            in.function, in.T_K, in.P_bar, in.m_nacl, in.salinity_permil, in.composition);
-        switch (evaluation.refusal) {
-            case InputRefusal::None: return RowResult{RowStatus::Ok, evaluation.molality, 0, {}};
-            case InputRefusal::Range: return RowResult{RowStatus::Range, 0.0, 0, {}};
-            case InputRefusal::Vapor: return RowResult{RowStatus::Vapour, 0.0, 0, {}};
-            case InputRefusal::Hydrate: return RowResult{RowStatus::Hydrate, 0.0, 0, {}};
-        }
-        return RowResult{RowStatus::Range, 0.0, 0, {}};  // no other refusal exists
-    } catch (const ModelError& error) {
-        return RowResult{RowStatus::Stop, 0.0, error.number(),
-                         std::string(1, error.letter()) + std::to_string(error.number()) + " " +
-                             error.what()};
-    }
+void set_salinity(Co2Conditions& point, float salinity_permil) {
+    std::get<Seawater>(point.solution).salinity_permil = salinity_permil;
 }
 
-std::string status_text(const RowResult& result) {
-    switch (result.status) {
-        case RowStatus::Ok: return "ok";
-        case RowStatus::Range: return "range";
-        case RowStatus::Vapour: return "vapour";
-        case RowStatus::Hydrate: return "hydrate";
-        case RowStatus::Stop: return result.stop_status;
-    }
-    return {};
+Co2Outcome evaluate_row(const Co2Conditions& point) {
+    Co2Outcome outcome;
+    evaluate_co2_molalities({&point, 1}, {&outcome, 1});
+    return outcome;
 }
 
-void append_result_columns(OutputBuffer& out, const RowResult& result) {
-    switch (result.status) {
-        case RowStatus::Ok: {
-            char text[40] = {','};
-            char* end = std::to_chars(text + 1, text + sizeof text, result.molality).ptr;
-            constexpr std::string_view status = ",ok\n";
-            out.append(std::string_view(text, static_cast<std::size_t>(end - text)));
-            out.append(status);
-            return;
-        }
-        case RowStatus::Range: out.append(",,range\n"); return;
-        case RowStatus::Vapour: out.append(",,vapour\n"); return;
-        case RowStatus::Hydrate: out.append(",,hydrate\n"); return;
-        case RowStatus::Stop:
-            out.append(",,");
-            append_csv_field(out, result.stop_status);
-            out.append('\n');
-            return;
+void append_result_columns(OutputBuffer& out, const Co2Outcome& outcome) {
+    if (outcome.status == Co2Status::Ok) {
+        char text[40] = {','};
+        char* end = std::to_chars(text + 1, text + sizeof text, outcome.molality).ptr;
+        *end++ = ',';
+        out.append(std::string_view(text, static_cast<std::size_t>(end - text)));
+    } else {
+        out.append(",,");
     }
+    append_csv_field(out, status_text(outcome));
+    out.append('\n');
 }
 
 }  // namespace karventolumis::batch

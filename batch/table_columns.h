@@ -7,8 +7,6 @@
 #include <span>
 #include <string_view>
 
-#include "model/function_choice.h"
-
 namespace karventolumis::batch {
 
 enum class Column { Function, T_K, P_bar, m_NaCl, salinity_permil, Na, K, Mg, Ca, Cl, SO4 };
@@ -32,7 +30,7 @@ inline std::optional<Column> column_named(std::string_view name) {
 
 // The salt columns of a function (1 to 3), in table order: the NaCl molality, the salinity,
 // or the six ion molalities in the console's order Na+, K+, Mg2+, Ca2+, Cl-, SO4(2-).
-inline std::span<const Column> salt_columns(FunctionChoice function) {
+inline std::span<const Column> salt_columns(int function) {
     static constexpr Column nacl[] = {Column::m_NaCl};
     static constexpr Column seawater[] = {Column::salinity_permil};
     static constexpr Column brine[] = {Column::Na, Column::K,  Column::Mg,

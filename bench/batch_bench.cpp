@@ -20,7 +20,7 @@ namespace karventolumis::batch {
 namespace {
 
 struct GridOptions {
-    FunctionChoice function;
+    int function;  // 1 NaCl solution, 2 seawater, 3 brine
     const char* salt[6];  // the value lists of the function's salt columns
 };
 

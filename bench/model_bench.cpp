@@ -1,174 +1,260 @@
-// Cost of one co2_molality call against the library calls that no evaluation of the model
-// can avoid. Every point is benchmarked twice: the whole model, and a floor made of exactly
-// one pow, four log (P, T, y P, phi) and two exp on the arguments the model itself passes
-// there (above 305 K the model needs one exp less; the floor keeps its fixed content). The
-// model adds some twenty divisions and a few dozen products and sums to that floor, and its
-// calls depend on one another where the floor's do not; the ratio of the two is the price
-// of everything the model does besides its transcendental functions.
+// What one evaluation of the model costs, measured in short interleaved bursts.
 //
-// The same source is built twice: against the model as shipped, and against the model
-// with its checked log, exp and pow replaced by the plain library calls, so that the cost
-// of the argument checks shows as the difference between the two runs.
+// The machines this runs on are shared: even CPU time runs at two speeds, in quiet and in
+// contended spells. So nothing is timed alone. Every burst times each
+// workload once, back to back, for a few hundred calls (some tens of microseconds), in an
+// order that turns from burst to burst; within a burst all workloads meet the same machine,
+// and a ratio of two of them is taken burst by burst. The figures printed are medians over
+// the bursts, with the spread: quartiles and extremes.
+//
+// The workloads (model_workloads.h) at 13 points for NaCl solutions (f1), seawater (f2) and
+// brines (f3):
+//   floor     one pow, four log, two exp on the model's own arguments at the point: what no
+//             evaluation can avoid
+//   bare      co2_molality computing its own vapour pressure, the ions made beforehand: the
+//             model as the dialogue calls it, the baseline of the library's costs
+//   sequence  the checks and the model without the library's floating-point scope
+//   single    evaluate_co2_molality, one call per point, everything included
+//   array     evaluate_co2_molalities over all points of many rounds, per element
+//   plain     bare, on a second build of the model whose checked log, exp and pow are the
+//             bare library calls: bare/plain is what the argument checks cost
+//
+// Environment: BURSTS (default 300), CALLS per workload and burst (default 390).
 
-#include <benchmark/benchmark.h>
-
-#include <array>
-#include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <string>
+#include <vector>
 
-#include "model/solubility_model.h"
+#include "bench/model_workloads.h"
 
-namespace karventolumis {
+namespace karventolumis_plain_math::bench {
+model_bench::Workloads workloads();
+}
+
 namespace {
 
-// One (T, P) of the benchmark: T in K, P in bar (total pressure). The points cover the six
-// fugacity regions; regions 1 to 3 each at a temperature of the cold mu set (at most 290 K),
-// one of the warm set where the region boundary is still the CO2 saturation curve (at most
-// 305 K) and one above 305 K, where it is the straight line. Every point passes the
-// dialogue's checks for the compositions below.
-struct BenchPoint {
-    const char* name;
-    double T_K;
-    double P_bar;
-    int region;
+using model_bench::Entry;
+using model_bench::points;
+
+double thread_cpu_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+int environment_number(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    if (text == nullptr) return fallback;
+    const int value = std::atoi(text);
+    return value > 0 ? value : fallback;
+}
+
+struct Workload {
+    std::string name;
+    std::function<double()> run;
+    int calls;
+    std::vector<double> ns;  // per call, one per burst
 };
 
-constexpr std::array<BenchPoint, 13> points = {{
-    {"r1_285K_30bar", 285.0, 30.0, 1},
-    {"r1_300K_60bar", 300.0, 60.0, 1},
-    {"r1_330K_80bar", 330.0, 80.0, 1},
-    {"r1_450K_150bar", 450.0, 150.0, 1},
-    {"r2_288K_100bar", 288.0, 100.0, 2},
-    {"r2_300K_100bar", 300.0, 100.0, 2},
-    {"r2_310K_300bar", 310.0, 300.0, 2},
-    {"r3_290K_1050bar", 290.0, 1050.0, 3},
-    {"r3_300K_1500bar", 300.0, 1500.0, 3},
-    {"r3_330K_1500bar", 330.0, 1500.0, 3},
-    {"r4_380K_500bar", 380.0, 500.0, 4},
-    {"r5_400K_1500bar", 400.0, 1500.0, 5},
-    {"r6_473K_500bar", 473.0, 500.0, 6},
-}};
-
-// The salt of each function: 1 mol/kg NaCl, seawater of 35 permil, and a brine of about
-// 1.1 mol/kg of cations.
-constexpr double nacl_molality = 1.0;
-constexpr float seawater_salinity_permil = 35.0f;
-constexpr BrineComposition brine{1.0, 0.02, 0.05, 0.03, 1.2, 0.03};
-
-BrineComposition composition_for(FunctionChoice choice) {
-    if (choice == 2) return seawater_composition(seawater_salinity_permil);
-    if (choice == 3) return brine;
-    return BrineComposition{};
+// The q-quantile (0..1) of values, by the nearest rank.
+double quantile(std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    const auto i = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
+    return values[i];
 }
 
-// Barriers for the benchmark loops: after launder the compiler must assume the value can be
-// anything, and keep makes it compute a result it would otherwise drop. Each constrains one
-// value to one register class. benchmark::DoNotOptimize is not used on these values: with
-// GCC 12 its two-alternative constraint ("+m,r") of this library version let several locals
-// share one stack slot, so the model was called with a temperature in place of the
-// pressure and the choice in place of the molality.
-inline void launder(double& x) { asm volatile("" : "+x"(x)); }
-inline void launder(int& x) { asm volatile("" : "+r"(x)); }
-inline void launder_memory(const void* p) { asm volatile("" : : "r"(p) : "memory"); }
-inline void keep(double x) { asm volatile("" : : "x"(x)); }
+double median(const std::vector<double>& values) { return quantile(values, 0.5); }
 
-// Every input is laundered on each iteration, so the compiler can neither fold the call nor
-// hoist it out of the loop.
-void co2_molality_at(benchmark::State& state, BenchPoint point, FunctionChoice choice) {
-    BrineComposition composition = composition_for(choice);
-    if (fugacity_region(point.T_K, point.P_bar) != point.region) {
-        state.SkipWithError("the point is not in the region its name says");
-        return;
-    }
-    if (check_inputs(choice, point.T_K, point.P_bar, nacl_molality, seawater_salinity_permil,
-                     composition) != InputRefusal::None) {
-        state.SkipWithError("the dialogue would refuse this point");
-        return;
-    }
-    for (auto _ : state) {
-        double T = point.T_K;
-        double P = point.P_bar;
-        double m = nacl_molality;
-        FunctionChoice c = choice;
-        launder(T);
-        launder(P);
-        launder(m);
-        launder(c);
-        launder_memory(&composition);
-        keep(co2_molality(T, P, c, m, composition));
-    }
+// "1.23 [1.20-1.26] (1.11-1.40)": median, quartiles, extremes.
+std::string spread(const std::vector<double>& values) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.3f [%.3f-%.3f] (%.3f-%.3f)", median(values),
+                  quantile(values, 0.25), quantile(values, 0.75), quantile(values, 0.0),
+                  quantile(values, 1.0));
+    return text;
 }
 
-// The arguments of the seven transcendental calls of one function 1 evaluation at a point.
-// The boundary exponential is only evaluated up to 305 K; above, the logarithm of the
-// boundary pressure stands in for its argument, so that the floor has the same content at
-// every point.
-struct FloorArguments {
-    double pow_base;
-    double pow_exponent;
-    double log_P;
-    double log_T;
-    double log_yP;
-    double log_phi;
-    double exp_boundary;
-    double exp_result;
-};
-
-FloorArguments floor_arguments(BenchPoint point) {
-    const double T = point.T_K;
-    const double P = point.P_bar;
-    const double Tc = static_cast<double>(water_critical_temperature_K);
-    const double Pw = water_vapor_pressure(T);
-    const double y = (P - Pw) / P;
-    const double phi = co2_fugacity_coefficient(T, P);
-    const double result = co2_molality(T, P, 1, nacl_molality, BrineComposition{});
-    return FloorArguments{-((T - Tc) / Tc),
-                          static_cast<double>(water_vapor_exponent),
-                          P,
-                          T,
-                          y * P,
-                          phi,
-                          std::log(fugacity_boundary_pressure(T)),
-                          std::log(result)};
-}
-
-void floor_at(benchmark::State& state, BenchPoint point) {
-    const FloorArguments arguments = floor_arguments(point);
-    for (auto _ : state) {
-        FloorArguments a = arguments;
-        launder_memory(&a);
-        keep(std::pow(a.pow_base, a.pow_exponent));
-        keep(std::log(a.log_P));
-        keep(std::log(a.log_T));
-        keep(std::log(a.log_yP));
-        keep(std::log(a.log_phi));
-        keep(std::exp(a.exp_boundary));
-        keep(std::exp(a.exp_result));
+class Bench {
+public:
+    std::size_t add(std::string name, std::function<double()> run, int calls) {
+        workloads_.push_back(Workload{std::move(name), std::move(run), calls, {}});
+        return workloads_.size() - 1;
     }
-}
 
-void register_benchmarks() {
-    for (const BenchPoint& point : points) {
-        benchmark::RegisterBenchmark((std::string("floor/") + point.name).c_str(), floor_at,
-                                     point);
+    void run(int bursts) {
+        overhead_ns_ = clock_overhead();
+        burst(false);  // warm caches and predictors, not recorded
+        for (int b = 0; b < bursts; ++b) burst(true);
     }
-    for (FunctionChoice choice = 1; choice <= 3; ++choice) {
-        for (const BenchPoint& point : points) {
-            const std::string name =
-                "co2_molality/f" + std::to_string(choice) + "/" + point.name;
-            benchmark::RegisterBenchmark(name.c_str(), co2_molality_at, point, choice);
+
+    const std::vector<double>& ns(std::size_t i) const { return workloads_[i].ns; }
+    std::size_t bursts() const { return workloads_.empty() ? 0 : workloads_[0].ns.size(); }
+    double overhead_ns() const { return overhead_ns_; }
+    double sink() const { return sink_; }
+
+private:
+    static double clock_overhead() {
+        std::vector<double> samples;
+        for (int i = 0; i < 1001; ++i) {
+            const double t0 = thread_cpu_ns();
+            samples.push_back(thread_cpu_ns() - t0);
+        }
+        return median(samples);
+    }
+
+    void burst(bool record) {
+        const std::size_t n = workloads_.size();
+        // The order turns by a prime stride from burst to burst, so that no workload
+        // always follows the same one.
+        const std::size_t start = (turn_ * 7) % n;
+        ++turn_;
+        for (std::size_t k = 0; k < n; ++k) {
+            Workload& w = workloads_[(start + k) % n];
+            const double t0 = thread_cpu_ns();
+            sink_ += w.run();
+            const double t1 = thread_cpu_ns();
+            if (record) w.ns.push_back((t1 - t0 - overhead_ns_) / w.calls);
         }
     }
+
+    std::vector<Workload> workloads_;
+    double overhead_ns_ = 0.0;
+    double sink_ = 0.0;
+    std::size_t turn_ = 0;
+};
+
+// "f1", "f2", "f3", or "all" for 0. (Built with snprintf: GCC 12 warns falsely about
+// "f" + std::to_string(f).)
+std::string function_name(int f) {
+    if (f == 0) return "all";
+    char text[8];
+    std::snprintf(text, sizeof text, "f%d", f);
+    return text;
+}
+
+// Per burst, f(burst) for each burst.
+template <class F>
+std::vector<double> per_burst(std::size_t bursts, F f) {
+    std::vector<double> out;
+    for (std::size_t b = 0; b < bursts; ++b) out.push_back(f(b));
+    return out;
 }
 
 }  // namespace
-}  // namespace karventolumis
 
-int main(int argc, char** argv) {
-    karventolumis::register_benchmarks();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+int main() {
+    const int bursts = environment_number("BURSTS", 300);
+    const int calls = environment_number("CALLS", 390);
+    const int rounds = std::max(1, calls / static_cast<int>(points.size()));
+    const int mix_calls = rounds * static_cast<int>(points.size());
+
+    const model_bench::Workloads shipped = karventolumis::bench::workloads();
+    const model_bench::Workloads plain = karventolumis_plain_math::bench::workloads();
+    for (const model_bench::Workloads* w : {&shipped, &plain}) {
+        if (*w->check() != '\0') {
+            std::fprintf(stderr, "model_bench: %s\n", w->check());
+            return 2;
+        }
+    }
+
+    Bench bench;
+    std::size_t floor_at[points.size()];
+    std::size_t bare_at[points.size()][4];
+    for (std::size_t p = 0; p < points.size(); ++p) {
+        floor_at[p] = bench.add(std::string("floor/") + points[p].name,
+                                [&, p] { return shipped.floor(p, calls); }, calls);
+        for (int f = 1; f <= 3; ++f) {
+            bare_at[p][f] = bench.add(
+                "bare/" + function_name(f) + "/" + points[p].name,
+                [&, p, f] { return shipped.bare(p, f, calls); }, calls);
+        }
+    }
+    constexpr const char* entry_names[] = {"bare", "sequence", "single", "array", "plain"};
+    constexpr int entry_count = 5;
+    std::size_t mix_at[entry_count][4];
+    for (int e = 0; e < entry_count; ++e) {
+        for (int f = 1; f <= 3; ++f) {
+            const bool is_plain = e == 4;
+            const Entry entry = is_plain ? Entry::Bare : static_cast<Entry>(e);
+            const model_bench::Workloads& build = is_plain ? plain : shipped;
+            mix_at[e][f] = bench.add(
+                std::string(entry_names[e]) + "/" + function_name(f) + "/all_points",
+                [&build, entry, f, rounds] { return build.entry(entry, f, rounds); }, mix_calls);
+        }
+    }
+
+    bench.run(bursts);
+    const std::size_t n = bench.bursts();
+
+    std::printf("model_bench: %zu bursts; per burst each workload %d calls (%d for the mixes); "
+                "CPU time of the thread, less %.0f ns of clock reading per timing\n",
+                n, calls, mix_calls, bench.overhead_ns());
+    std::printf("figures: median over the bursts [quartiles] (extremes)\n");
+
+    // The cost of a call: every entry against the bare model, on the mix of all 13 points.
+    std::printf("\nThe cost of a call, all 13 points per function: ns per call, and per-burst "
+                "ratio to bare\n");
+    std::printf("%-8s %-9s %-38s %s\n", "function", "entry", "ns per call", "ratio to bare");
+    auto mix_ns = [&](int e, int f, std::size_t b) {
+        if (f != 0) return bench.ns(mix_at[e][f])[b];
+        return (bench.ns(mix_at[e][1])[b] + bench.ns(mix_at[e][2])[b] +
+                bench.ns(mix_at[e][3])[b]) / 3.0;
+    };
+    std::vector<double> single_ratio;
+    std::vector<double> array_ratio;
+    for (int f : {1, 2, 3, 0}) {
+        for (int e = 0; e < entry_count; ++e) {
+            const auto ns = per_burst(n, [&](std::size_t b) { return mix_ns(e, f, b); });
+            const auto ratio = per_burst(n, [&](std::size_t b) { return mix_ns(e, f, b) / mix_ns(0, f, b); });
+            const std::string function = function_name(f);
+            std::printf("%-8s %-9s %-38s %s\n", function.c_str(), entry_names[e],
+                        spread(ns).c_str(), e == 0 ? "1" : spread(ratio).c_str());
+            if (f == 0 && e == 2) single_ratio = ratio;
+            if (f == 0 && e == 3) array_ratio = ratio;
+        }
+    }
+    const double single = median(single_ratio);
+    const double array = median(array_ratio);
+    std::printf("\none call (evaluate_co2_molality) / bare: %.3f, target at most 1.3: %s\n", single,
+                single <= 1.3 ? "met" : "missed");
+    std::printf("array per element (evaluate_co2_molalities) / bare: %.3f, target at most 1.3 "
+                "and at most the one-call ratio: %s\n",
+                array, array <= 1.3 && array <= single ? "met" : "missed");
+
+    // The model against its floor, point by point and as a whole.
+    std::printf("\nThe model against its floor: ns per call and per-burst ratio to the floor of "
+                "the point (medians)\n");
+    std::printf("%-16s %7s %7s %7s %7s %6s %6s %6s\n", "point", "floor", "f1", "f2", "f3",
+                "f1/fl", "f2/fl", "f3/fl");
+    for (std::size_t p = 0; p < points.size(); ++p) {
+        std::printf("%-16s %7.1f", points[p].name, median(bench.ns(floor_at[p])));
+        for (int f = 1; f <= 3; ++f) std::printf(" %7.1f", median(bench.ns(bare_at[p][f])));
+        for (int f = 1; f <= 3; ++f) {
+            const auto ratio = per_burst(n, [&](std::size_t b) {
+                return bench.ns(bare_at[p][f])[b] / bench.ns(floor_at[p])[b];
+            });
+            std::printf(" %6.2f", median(ratio));
+        }
+        std::printf("\n");
+    }
+    // Per burst: the median of the 39 model timings over the median of the 13 floors.
+    const auto model_over_floor = per_burst(n, [&](std::size_t b) {
+        std::vector<double> models;
+        std::vector<double> floors;
+        for (std::size_t p = 0; p < points.size(); ++p) {
+            floors.push_back(bench.ns(floor_at[p])[b]);
+            for (int f = 1; f <= 3; ++f) models.push_back(bench.ns(bare_at[p][f])[b]);
+        }
+        return median(models) / median(floors);
+    });
+    const auto checks_cost = per_burst(n, [&](std::size_t b) { return mix_ns(0, 0, b) / mix_ns(4, 0, b); });
+    std::printf("\nco2_molality / floor (median of the 39 over the median of the 13 floors, per "
+                "burst): %s, target at most 2.0: %s\n",
+                spread(model_over_floor).c_str(), median(model_over_floor) <= 2.0 ? "met" : "missed");
+    std::printf("argument checks: bare / plain %s\n", spread(checks_cost).c_str());
+    return bench.sink() == 0.0 ? 1 : 0;  // the sink is never 0; reading it keeps the work
 }

@@ -6,7 +6,6 @@
 
 #include <cfenv>
 #include <csignal>
-#include <string_view>
 
 #include <fenv.h>  // feenableexcept (a GNU extension)
 
@@ -15,32 +14,24 @@
 #endif
 
 #include "console/run_time_stop.h"
+#include "model/math_errors.h"
 
 namespace karventolumis {
 namespace {
 
-// The trap's report, fixed in advance: the handler formats nothing.
-struct TrapReport {
-    int number;
-    std::string_view message;
-};
-
-constexpr TrapReport invalid_report{6101, "floating-point error: invalid"};
-constexpr TrapReport divide_by_zero_report{6103, "floating-point error: divide by zero"};
-constexpr TrapReport overflow_report{6104, "floating-point error: overflow"};
-
 // A trap can come at any instruction of the program's own arithmetic, so the handler does
-// the minimum: it picks a prepared report and hands it to the stop, which uses only
-// write(2) and _exit(2). It never returns, so the trapping instruction is not resumed.
+// the minimum: it picks a report of the model's catalogue, fixed in advance, and hands it
+// to the stop, which uses only write(2) and _exit(2). It never returns, so the trapping
+// instruction is not resumed.
 // Anything the kernel does not name as a division by zero or an overflow (an integer
 // division, a fault of the x87 register stack) is reported as an invalid operation.
 extern "C" void on_floating_point_trap(int, siginfo_t* info, void*) {
-    TrapReport report = invalid_report;
+    const MathError* report = &invalid_operation_error;
     if (info != nullptr) {
-        if (info->si_code == FPE_FLTDIV) report = divide_by_zero_report;
-        if (info->si_code == FPE_FLTOVF) report = overflow_report;
+        if (info->si_code == FPE_FLTDIV) report = &division_by_zero_error;
+        if (info->si_code == FPE_FLTOVF) report = &overflow_error;
     }
-    stop_with_run_time_error(report.number, StatementKind::Math, {}, report.message);
+    stop_with_run_time_error(report->number, StatementKind::Math, {}, report->message);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "dialogue/run_dialogue.h"
 
+#include <cstdint>
+
 #include "console/console_input.h"
 #include "console/console_output.h"
 #include "console/pause.h"
 #include "dialogue/dialogue_texts.h"
-#include "model/solubility_model.h"
+#include "model/co2_conditions.h"
+#include "model/evaluation_sequence.h"
 
 namespace karventolumis {
 
@@ -15,13 +18,23 @@ namespace text = dialogue_text;
 // The dialogue's values live for the whole run and start at zero: a null value typed at a
 // prompt keeps what the previous calculation read.
 struct DialogueValues {
-    FunctionChoice choice = 0;
+    std::int32_t choice = 0;  // the function: 1 NaCl solution, 2 seawater, 3 brine
     double T = 0.0;       // K
     double P = 0.0;       // bar, total pressure
     double m_nacl = 0.0;  // mol/kg, function 1 only
     float salinity = 0.0f;  // permil, function 2 only
-    BrineComposition composition;  // mol/kg
+    BrineComposition composition;  // mol/kg, function 3 only
 };
+
+// The point of one calculation: the menu's function decides which of the values read
+// make the solution.
+Co2Conditions conditions_of(const DialogueValues& v) {
+    switch (v.choice) {
+        case 1: return Co2Conditions{v.T, v.P, NaClSolution{v.m_nacl}};
+        case 2: return Co2Conditions{v.T, v.P, Seawater{v.salinity}};
+        default: return Co2Conditions{v.T, v.P, v.composition};
+    }
+}
 
 void write_banner_and_menu() {
     for (std::string_view line : text::banner) write_text_record({line});
@@ -117,12 +130,10 @@ void run_dialogue() {
     read_choice(v);
     for (;;) {
         read_inputs(v);
-        if (v.choice == 2) v.composition = seawater_composition(v.salinity);
-        const InputRefusal refusal =
-            check_inputs(v.choice, v.T, v.P, v.m_nacl, v.salinity, v.composition);
-        if (refuse(refusal)) continue;
-        const double m_co2 = co2_molality(v.T, v.P, v.choice, v.m_nacl, v.composition);
-        write_result(v, m_co2);
+        const SequenceOutcome outcome =
+            run_evaluation_sequence(conditions_of(v), nothing_after_step);
+        if (refuse(outcome.refusal)) continue;
+        write_result(v, outcome.molality);
         pause_for_user();
     }
 }

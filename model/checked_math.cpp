@@ -34,8 +34,7 @@ namespace karventolumis {
 namespace {
 
 void abort_with_report(const MathFailure& failure) {
-    char text[32];
-    const std::string_view message = failure_message(failure, text);
+    const std::string_view message = math_error(failure).message;
     std::fwrite(message.data(), 1, message.size(), stderr);
     std::fputc('\n', stderr);
     std::abort();
@@ -84,43 +83,9 @@ bool pow_may_overflow(double base, double exponent) {
 
 }  // namespace
 
-std::string_view report_name(MathFunction function) {
-    switch (function) {
-        case MathFunction::Power: return "**";
-        case MathFunction::Log: return "log";
-        case MathFunction::Exp: return "exp";
-    }
-    return "?";
-}
-
-std::string_view class_word(MathFailureClass failure_class) {
-    switch (failure_class) {
-        case MathFailureClass::Domain: return "DOMAIN";
-        case MathFailureClass::Singularity: return "SING";
-        case MathFailureClass::Overflow: return "OVERFLOW";
-        case MathFailureClass::Underflow: return "UNDERFLOW";
-        case MathFailureClass::TotalLoss: return "TLOSS";
-        case MathFailureClass::PartialLoss: return "PLOSS";
-    }
-    return "?";
-}
-
 bool stops_computation(MathFailureClass failure_class) {
     return failure_class != MathFailureClass::Underflow &&
            failure_class != MathFailureClass::PartialLoss;
-}
-
-std::string_view failure_message(const MathFailure& failure, char* out) {
-    std::size_t length = 0;
-    const auto append = [&](std::string_view text) {
-        for (const char c : text) out[length++] = c;
-    };
-    append(report_name(failure.function));
-    append(": ");
-    append(class_word(failure.failure_class));
-    append(" error");
-    out[length] = '\0';
-    return std::string_view(out, length);
 }
 
 MathErrorHandler set_math_error_handler(MathErrorHandler handler) {

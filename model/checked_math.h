@@ -11,32 +11,22 @@
 #include <cstdint>
 #include <string_view>
 
+#include "math_errors.h"
+
 namespace karventolumis {
-
-enum class MathFunction { Power, Log, Exp };
-
-// The failure classes with their report numbers.
-enum class MathFailureClass : int {
-    Domain = 6201,       // argument outside the domain: log of a negative, negative base ** non-integer
-    Singularity = 6202,  // log of zero
-    Overflow = 6203,     // result too large for a double
-    Underflow = 6204,    // result too small for a double: not reported
-    TotalLoss = 6205,    // total loss of significance
-    PartialLoss = 6206,  // partial loss of significance: not reported
-};
 
 struct MathFailure {
     MathFunction function;
     MathFailureClass failure_class;
 };
 
-std::string_view report_name(MathFunction function);            // "**", "log", "exp"
-std::string_view class_word(MathFailureClass failure_class);    // "DOMAIN", "SING", ...
-bool stops_computation(MathFailureClass failure_class);         // DOMAIN, SING, OVERFLOW, TLOSS
+bool stops_computation(MathFailureClass failure_class);  // DOMAIN, SING, OVERFLOW, TLOSS
 
-// The report line of a failure: "<function>: <CLASS> error", e.g. "log: SING error".
-// Writes into `out` (at least 32 characters) and returns the text; allocates nothing.
-std::string_view failure_message(const MathFailure& failure, char* out);
+// The failure's entry in the catalogue: its number and its report line,
+// "<function>: <CLASS> error" with "**", "log" or "exp", e.g. "log: SING error".
+constexpr const MathError& math_error(const MathFailure& failure) {
+    return math_error(failure.function, failure.failure_class);
+}
 
 // Called for every failure that stops the computation. It may end the process or throw;
 // if it returns, the checked function returns the IEEE result of the operation

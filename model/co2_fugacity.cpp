@@ -6,10 +6,8 @@ namespace karventolumis {
 
 double fugacity_boundary_pressure(double T_K) {
     if (T_K <= 305.0) {
-        const double b1 = static_cast<double>(9.86986f);
-        const double b2 = static_cast<double>(-1809.8851f);
-        const double b3 = 4.1056444e-06;  // the one double-precision constant of the boundary
-        return checked_exp(b1 + b2 / T_K + b3 * (T_K * T_K));
+        const SaturationCurve& b = fugacity_saturation_curve;
+        return checked_exp(b.b1 + b.b2 / T_K + b.b3 * (T_K * T_K));
     }
     if (T_K <= 405.0) {
         // 75 bar at 305 K rising 1.25 bar per kelvin: exactly 200 bar at 405 K.

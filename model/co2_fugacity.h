@@ -12,46 +12,49 @@ namespace karventolumis {
 inline constexpr std::size_t fugacity_terms = 15;
 inline constexpr std::size_t fugacity_regions = 6;
 
-// 15 x 6 single-precision coefficients, stored column by column: e1..e15 of region 1, then
-// of region 2, and so on. With T in K and P in bar, the terms that e1..e15 multiply are
-//   e1: 1         e2: P         e3: T P       e4: P/T       e5: P/(T - 150)
-//   e6: P^2       e7: T P^2     e8: P^2/T     e9: ln P      e10: T ln P
-//   e11: ln P/T   e12: 1/P      e13: T/P      e14: 1/T      e15: T^2
-// and their sum is the dimensionless fugacity coefficient. Zeros are stored and summed.
-inline constexpr std::array<double, fugacity_terms * fugacity_regions> fugacity_table = {
-    // region 1: P at most P1
-    widen(1.0f), widen(0.0047586835f), widen(-3.3569963e-06f), widen(0.0f), widen(-1.3179396f),
-    widen(-3.8389103e-06f), widen(0.0f), widen(0.0022815105f), widen(0.0f), widen(0.0f),
-    widen(0.0f), widen(0.0f), widen(0.0f), widen(0.0f), widen(0.0f),
-    // region 2: T at most 340.1, P1 < P <= 1001
-    widen(-0.7173488f), widen(0.0001598538f), widen(-4.9286473e-07f), widen(0.0f), widen(0.0f),
-    widen(-2.7855285e-07f), widen(1.1877015e-09f), widen(0.0f), widen(0.0f), widen(0.0f),
-    widen(0.0f), widen(-96.53951f), widen(0.44774938f), widen(101.81078f), widen(5.378388e-06f),
-    // region 3: T at most 340.1, P > 1001
-    widen(-0.06512902f), widen(-0.00021429977f), widen(-1.144493e-06f), widen(0.0f), widen(0.0f),
-    widen(-1.1558081e-07f), widen(1.195237e-09f), widen(0.0f), widen(0.0f), widen(0.0f),
-    widen(0.0f), widen(-221.34306f), widen(0.0f), widen(71.8204f), widen(6.6089247e-06f),
-    // region 4: 340.1 < T <= 435.1, P1 < P <= 1001
-    widen(5.0383897f), widen(-0.0044257743f), widen(0.0f), widen(1.9572732f), widen(0.0f),
-    widen(2.4223436e-06f), widen(0.0f), widen(-0.00093796133f), widen(-1.502603f),
-    widen(0.003027224f), widen(-31.377342f), widen(-12.847063f), widen(0.0f), widen(0.0f),
-    widen(-1.5056648e-05f),
-    // region 5: 340.1 < T <= 435.1, P > 1001
-    widen(-16.063152f), widen(-0.002705799f), widen(0.0f), widen(0.14119239f), widen(0.0f),
-    widen(8.1132964e-07f), widen(0.0f), widen(-0.00011453082f), widen(2.3895671f),
-    widen(0.00050527457f), widen(-17.76346f), widen(985.9223f), widen(0.0f), widen(0.0f),
-    widen(-5.4965255e-07f),
-    // region 6: T above 435.1, P above P1
-    widen(-0.1569349f), widen(0.00044621408f), widen(-9.108059e-07f), widen(0.0f), widen(0.0f),
-    widen(1.0647399e-07f), widen(2.4273358e-10f), widen(0.0f), widen(0.35874254f),
-    widen(6.331971e-05f), widen(-249.8966f), widen(0.0f), widen(0.0f), widen(888.768f),
-    widen(-6.6348e-07f),
+// e1..e15 (rows) of regions 1..6 (columns), single-precision values, widened to double where
+// they meet the arithmetic. With T in K and P in bar, each row multiplies the term written
+// at its head; the sum of the 15 products is the dimensionless fugacity coefficient. Zeros
+// are stored and summed like any other coefficient. The regions: 1 P at most P1; 2 T at
+// most 340.1, P1 < P <= 1001; 3 T at most 340.1, P > 1001; 4 340.1 < T <= 435.1,
+// P1 < P <= 1001; 5 340.1 < T <= 435.1, P > 1001; 6 T above 435.1, P above P1.
+using FugacityRow = std::array<float, fugacity_regions>;
+
+inline constexpr std::array<FugacityRow, fugacity_terms> fugacity_table = {{
+    //  term                region 1         region 2         region 3         region 4         region 5         region 6
+    /* e1   1           */ {1.0f,            -0.7173488f,     -0.06512902f,    5.0383897f,      -16.063152f,     -0.1569349f},
+    /* e2   P           */ {0.0047586835f,   0.0001598538f,   -0.00021429977f, -0.0044257743f,  -0.002705799f,   0.00044621408f},
+    /* e3   T P         */ {-3.3569963e-06f, -4.9286473e-07f, -1.144493e-06f,  0.0f,            0.0f,            -9.108059e-07f},
+    /* e4   P/T         */ {0.0f,            0.0f,            0.0f,            1.9572732f,      0.14119239f,     0.0f},
+    /* e5   P/(T - 150) */ {-1.3179396f,     0.0f,            0.0f,            0.0f,            0.0f,            0.0f},
+    /* e6   P^2         */ {-3.8389103e-06f, -2.7855285e-07f, -1.1558081e-07f, 2.4223436e-06f,  8.1132964e-07f,  1.0647399e-07f},
+    /* e7   T P^2       */ {0.0f,            1.1877015e-09f,  1.195237e-09f,   0.0f,            0.0f,            2.4273358e-10f},
+    /* e8   P^2/T       */ {0.0022815105f,   0.0f,            0.0f,            -0.00093796133f, -0.00011453082f, 0.0f},
+    /* e9   ln P        */ {0.0f,            0.0f,            0.0f,            -1.502603f,      2.3895671f,      0.35874254f},
+    /* e10  T ln P      */ {0.0f,            0.0f,            0.0f,            0.003027224f,    0.00050527457f,  6.331971e-05f},
+    /* e11  ln P/T      */ {0.0f,            0.0f,            0.0f,            -31.377342f,     -17.76346f,      -249.8966f},
+    /* e12  1/P         */ {0.0f,            -96.53951f,      -221.34306f,     -12.847063f,     985.9223f,       0.0f},
+    /* e13  T/P         */ {0.0f,            0.44774938f,     0.0f,            0.0f,            0.0f,            0.0f},
+    /* e14  1/T         */ {0.0f,            101.81078f,      71.8204f,        0.0f,            0.0f,            888.768f},
+    /* e15  T^2         */ {0.0f,            5.378388e-06f,   6.6089247e-06f,  -1.5056648e-05f, -5.4965255e-07f, -6.6348e-07f},
+}};
+
+// Coefficient e<term> (1..15) of region 1..6, widened.
+constexpr double fugacity_coefficient(std::size_t term, std::size_t region) {
+    return widen(fugacity_table[term - 1][region - 1]);
+}
+
+// The boundary pressure P1 below 305 K, on the CO2 saturation curve:
+// ln P1 = b1 + b2 / T + b3 T^2, P1 in bar, T in K.
+struct SaturationCurve {
+    double b1;  // 1
+    double b2;  // K
+    double b3;  // 1/K^2
 };
 
-// Coefficient e<term> (1..15) of region 1..6.
-constexpr double fugacity_coefficient(std::size_t term, std::size_t region) {
-    return fugacity_table[(region - 1) * fugacity_terms + (term - 1)];
-}
+// b1 and b2 are single-precision values; b3 is the one double-precision constant.
+inline constexpr SaturationCurve fugacity_saturation_curve = {
+    widen(9.86986f), widen(-1809.8851f), 4.1056444e-06};
 
 // Boundary pressure P1 of region 1, bar, at temperature T_K in kelvin (T > 0):
 // the CO2 saturation curve up to 305 K, a straight line up to 405 K, then 200 bar.

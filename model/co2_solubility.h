@@ -8,7 +8,8 @@
 //   using namespace karventolumis;
 //   Co2Evaluation r = evaluate_co2_molality({323.15, 100.0, NaClSolution{1.0}});
 //   Co2Evaluation s = evaluate_co2_molality({298.15, 50.0, Seawater{35.0f}});
-//   Co2Evaluation b = evaluate_co2_molality({373.15, 200.0, Brine{1.2, 0.02, 0.05, 0.03, 1.34, 0.02}});
+//   Co2Evaluation b =
+//       evaluate_co2_molality({373.15, 200.0, Brine{1.2, 0.02, 0.05, 0.03, 1.34, 0.02}});
 //
 // Units: temperature T_K in kelvin, total pressure P_bar in bar, molalities in mol per kg of
 // water, salinity in permil (g of salt per kg of seawater). The model's range: T above
@@ -26,38 +27,17 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <variant>
 
-#include "brine_composition.h"
+#include "co2_conditions.h"
 #include "input_checks.h"
+#include "math_errors.h"
 
 namespace karventolumis {
 
 // ---------------------------------------------------------------------------------------
-// The solution and the conditions
-
-// Pure water (m_NaCl = 0) or an aqueous NaCl solution; m_NaCl in mol per kg of water.
-struct NaClSolution {
-    double m_NaCl = 0.0;
-};
-
-// Seawater of a salinity in permil (g of salt per kg of seawater), held in single precision
-// as the console reads it; its six ion molalities follow from fixed seawater ratios.
-struct Seawater {
-    float salinity_permil = 0.0f;
-};
-
-// A brine of six ions, molalities in mol per kg of water: Na+, K+, Mg2+, Ca2+, Cl-, SO4(2-).
-using Brine = BrineComposition;
-
-using Solution = std::variant<NaClSolution, Seawater, Brine>;
-
-// One point: temperature (K), total pressure (bar) and the solution.
-struct Co2Conditions {
-    double T_K = 0.0;
-    double P_bar = 0.0;
-    Solution solution;
-};
+// The solution and the conditions: NaClSolution{m_NaCl}, Seawater{salinity_permil},
+// Brine{Na, K, Mg, Ca, Cl, SO4}, the variant Solution of the three, and Co2Conditions
+// {T_K, P_bar, solution}, defined in co2_conditions.h.
 
 // ---------------------------------------------------------------------------------------
 // Refusals: which limit a refused input crossed
@@ -84,7 +64,7 @@ enum class LimitSide : std::uint8_t { None, AtOrBelow, AtOrAbove };
 //           -1e-10 or 4.5 mol/kg (single precision);
 //   Vapor   P_bar at or below the vapour pressure of water at T_K, `limit` that pressure;
 //   Hydrate P_bar at or above the CO2 hydrate pressure at T_K, `limit` that pressure.
-// A NaN temperature, pressure or salt molality fails its range test; `value` then is NaN.
+// A NaN is never a refusal: where the range check compares it, it is the math stop 6101.
 struct Co2Refusal {
     InputRefusal kind = InputRefusal::None;
     CheckedQuantity quantity = CheckedQuantity::None;
@@ -106,14 +86,20 @@ std::string refusal_note(const Co2Refusal& refusal);
 // Math stops
 
 // A math error at which the console program would stop, reported there as
-// "run-time error M<number>: MATH" followed by "- <what()>". Numbers and messages:
+// "run-time error M<number>: MATH" followed by "- <what()>". Numbers and messages are those
+// of the catalogue in math_errors.h; the ones an evaluation meets:
 //   6103 "floating-point error: divide by zero"   a salinity of exactly 1000
 //   6104 "floating-point error: overflow"         a molality beyond the single-precision
 //                                                 range; sums of extreme ion molalities
 //   6203 "exp: OVERFLOW error"                    extreme sulfate or chloride
-//   6101 "floating-point error: invalid"          a NaN argument
+//   6101 "floating-point error: invalid"          a NaN temperature, pressure or salt
+//                                                 molality of the checks, at the first
+//                                                 test of the range check that compares
+//                                                 it (a temperature outside the range is
+//                                                 a refusal whatever follows)
 // and "<f>: <CLASS> error" with 6201 DOMAIN, 6202 SING or 6203 OVERFLOW, <f> being "**",
-// "log" or "exp", which infinite arguments can reach.
+// "log" or "exp", which infinite arguments can reach, and a NaN chloride or sulfate, which
+// the checks do not read, reaches as "exp: DOMAIN error".
 class ModelError : public std::runtime_error {
 public:
     ModelError(int number, const std::string& message);
@@ -130,7 +116,8 @@ private:
 
 // Applies the console's input checks, in its order, and returns the first refusal (kind
 // InputRefusal::None when the model may be evaluated). Throws ModelError where the console
-// stops in its checks (6103 for a salinity of 1000, 6104, 6101 for a NaN argument).
+// stops in its checks (6103 for a salinity of 1000, 6104, 6101 for a NaN that the range
+// check compares).
 Co2Refusal check_co2_inputs(const Co2Conditions& conditions);
 
 // The outcome of one evaluation: a refusal of the checks, or the molality.
@@ -187,17 +174,5 @@ double co2_grams_per_kg_water(double m_CO2);
 // the ions are 2 m_NaCl for an NaCl solution, the six seawater ions made from the salinity,
 // or a brine's six ions (mol/kg).
 double co2_mole_fraction(double m_CO2, const Solution& solution);
-
-// Transitional menu-number forms (1 NaCl solution, 2 seawater, 3 brine), kept until every
-// caller builds Co2Conditions; throw std::invalid_argument for another choice.
-InputRefusal check_co2_inputs(std::int32_t choice, double T_K, double P_bar, double m_nacl,
-                              float salinity_permil, const BrineComposition& composition);
-struct MenuEvaluation {
-    InputRefusal refusal = InputRefusal::None;
-    double molality = 0.0;
-};
-MenuEvaluation evaluate_co2_molality(std::int32_t choice, double T_K, double P_bar,
-                                     double m_nacl, float salinity_permil,
-                                     const BrineComposition& composition);
 
 }  // namespace karventolumis

@@ -1,46 +1,47 @@
 #include "model/input_checks.h"
 
+#include <limits>
+
 #include "model/hydrate_pressure.h"
 #include "model/water_vapor_pressure.h"
 
 namespace karventolumis {
 
-float check_molality(FunctionChoice choice, double m_nacl, float salinity_permil,
-                     const BrineComposition& composition) {
-    switch (choice) {
-        case 1:
-            return static_cast<float>(m_nacl);
-        case 2: {
+float check_molality(const Solution& solution) {
+    struct Molality {
+        float operator()(const NaClSolution& s) const { return static_cast<float>(s.m_NaCl); }
+        float operator()(const Seawater& s) const {
             // NaCl-equivalent molality of seawater: salinity over the mass of NaCl per mole
             // (taken as 60 g), per kilogram of water. A salinity of 1000 divides by zero.
-            const double s = salinity_permil;
-            return static_cast<float>(((s * 1000.0) / 60.0) / (1000.0 - s));
+            const double S = static_cast<double>(s.salinity_permil);
+            return static_cast<float>(((S * 1000.0) / 60.0) / (1000.0 - S));
         }
-        case 3:
+        float operator()(const Brine& b) const {
             // The cations alone, summed in this order; chloride and sulfate are not checked.
-            return static_cast<float>(((composition.ca + composition.k) + composition.mg) +
-                                      composition.na);
-        default:
-            return 0.0f;
-    }
+            return static_cast<float>(((b.ca + b.k) + b.mg) + b.na);
+        }
+    };
+    return std::visit(Molality{}, solution);
 }
 
-InputRefusal check_inputs(FunctionChoice choice, double T_K, double P_bar, double m_nacl,
-                          float salinity_permil, const BrineComposition& composition) {
-    const float m_check = check_molality(choice, m_nacl, salinity_permil, composition);
+InputCheck check_inputs(double T_K, double P_bar, const Solution& solution) {
+    const float m_check = check_molality(solution);
     const bool in_range = T_K > lowest_temperature_K && T_K < highest_temperature_K &&
                           P_bar < highest_pressure_bar && m_check > lowest_molality &&
                           m_check < highest_molality;
-    if (!in_range) return InputRefusal::Range;
+    if (!in_range) {
+        return InputCheck{InputRefusal::Range, std::numeric_limits<double>::quiet_NaN()};
+    }
 
     // At P equal to the vapour pressure the gas holds no CO2 and the solubility is zero,
     // exactly what this refusal says; evaluating there would take the logarithm of zero.
-    if (P_bar <= water_vapor_pressure(T_K)) return InputRefusal::Vapor;
+    const double Pw = water_vapor_pressure(T_K);
+    if (P_bar <= Pw) return InputCheck{InputRefusal::Vapor, Pw};
 
     if (T_K <= hydrate_temperature_K && P_bar >= hydrate_pressure(T_K)) {
-        return InputRefusal::Hydrate;
+        return InputCheck{InputRefusal::Hydrate, Pw};
     }
-    return InputRefusal::None;
+    return InputCheck{InputRefusal::None, Pw};
 }
 
 }  // namespace karventolumis

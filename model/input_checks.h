@@ -3,8 +3,7 @@
 // the vapour pressure of water and the CO2 hydrate stability field. The console dialogue and
 // every embedding program apply exactly these rules, in this order.
 
-#include "brine_composition.h"
-#include "function_choice.h"
+#include "co2_conditions.h"
 
 namespace karventolumis {
 
@@ -27,16 +26,22 @@ inline constexpr float highest_molality = 4.5f;
 inline constexpr double hydrate_temperature_K = 293.0;
 
 // The salt molality that the range check tests, mol/kg, single precision as the console
-// forms it: the NaCl molality (function 1), the NaCl-equivalent of the salinity (function 2),
-// or the sum of the cation molalities (function 3). For choices other than 1 to 3 it is 0.
-float check_molality(FunctionChoice choice, double m_nacl, float salinity_permil,
-                     const BrineComposition& composition);
+// forms it: the NaCl molality, the NaCl-equivalent molality of a seawater salinity, or the
+// sum of a brine's cation molalities.
+float check_molality(const Solution& solution);
+
+// The verdict of the checks, with the vapour pressure of water that the vapour check
+// computed: the model needs the same number, and takes it from here rather than compute it
+// twice. NaN when the range check refused, since the vapour pressure is then not computed
+// (above the critical temperature it has no value).
+struct InputCheck {
+    InputRefusal refusal = InputRefusal::None;
+    double water_vapor_pressure_bar = 0.0;
+};
 
 // Forms the check molality, then applies the range, vapour and hydrate checks, in this
-// order, to a calculation of `choice` at T (K) and P (bar, total pressure). Returns the first
-// refusal, or InputRefusal::None. For function 2 the composition is not read (the salinity
-// is); the caller makes it with seawater_composition before or after, as it likes.
-InputRefusal check_inputs(FunctionChoice choice, double T_K, double P_bar, double m_nacl,
-                          float salinity_permil, const BrineComposition& composition);
+// order, at T (K) and P (bar, total pressure), and returns the first refusal, or
+// InputRefusal::None. Seawater is checked by its salinity, not by its ions.
+InputCheck check_inputs(double T_K, double P_bar, const Solution& solution);
 
 }  // namespace karventolumis

@@ -31,7 +31,7 @@ const std::string calculator = KARVENTOLUMIS_CALCULATOR;
 
 struct Row {
     const char* name;
-    FunctionChoice function;
+    int function;        // 1 NaCl solution, 2 seawater, 3 brine
     const char* T_K;
     const char* P_bar;
     const char* salt;    // 1: NaCl molality; 2: salinity; 3: Na+ K+ Mg2+ Ca2+ Cl- SO4(2-)
@@ -171,19 +171,15 @@ double library_molality(const Row& row) {
         std::from_chars(text.data(), text.data() + text.size(), value);
         return value;
     };
-    double m_nacl = 0.0;
-    float salinity = 0.0F;
-    BrineComposition brine;
-    if (row.function == 1) m_nacl = number(row.salt);
-    if (row.function == 2) salinity = static_cast<float>(number(row.salt));
+    Co2Conditions point{number(row.T_K), number(row.P_bar), NaClSolution{}};
+    if (row.function == 1) point.solution = NaClSolution{number(row.salt)};
+    if (row.function == 2) point.solution = Seawater{static_cast<float>(number(row.salt))};
     if (row.function == 3) {
         const std::vector<std::string> ions = words_of(row.salt);
-        brine = {number(ions.at(0)), number(ions.at(1)), number(ions.at(2)),
-                 number(ions.at(3)), number(ions.at(4)), number(ions.at(5))};
+        point.solution = Brine{number(ions.at(0)), number(ions.at(1)), number(ions.at(2)),
+                               number(ions.at(3)), number(ions.at(4)), number(ions.at(5))};
     }
-    return evaluate_co2_molality(row.function, number(row.T_K), number(row.P_bar), m_nacl,
-                                 salinity, brine)
-        .molality;
+    return evaluate_co2_molality(point).molality;
 }
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }

@@ -21,7 +21,7 @@ const std::string program_prefix = "karventolumis-batch: ";
 // The good row that follows every bad one, and its output columns.
 const std::string good_row = "1,300,100,0";
 std::string good_result() {
-    const double m = evaluate_co2_molality(1, 300.0, 100.0, 0.0, 0.0F, BrineComposition{}).molality;
+    const double m = evaluate_co2_molality({300.0, 100.0, NaClSolution{0.0}}).molality;
     std::string columns(1, ',');
     columns += testing::shortest_text(m);
     columns += ",ok";

@@ -16,83 +16,16 @@
 #include <vector>
 
 #include "model/co2_solubility.h"
+#include "tests/library/agreement_table.h"
 #include "tests/support/four_decimals.h"
 #include "tests/support/run_program.h"
 
 namespace karventolumis {
 namespace {
 
+using namespace agreement;
+
 const std::string calculator = KARVENTOLUMIS_CALCULATOR;
-
-enum class Outcome { Result, Range, Vapor, Hydrate, Stop };
-
-// Where a stop comes from in the library: its checks, or the model after the checks passed.
-enum class Stage { None, Checks, Model };
-
-struct Row {
-    const char* name;
-    FunctionChoice choice;
-    const char* conditions;  // T (K) and P (bar), as typed
-    const char* salt;        // 1: NaCl molality; 2: salinity; 3: Na+ K+ Mg2+ Ca2+ Cl- SO4(2-)
-    Outcome outcome;         // what the calculator does with it
-    int stop_number;         // for Outcome::Stop
-    Stage stage;             // for Outcome::Stop
-};
-
-constexpr Outcome result = Outcome::Result;
-constexpr Outcome range = Outcome::Range;
-constexpr Outcome vapor = Outcome::Vapor;
-constexpr Outcome hydrate = Outcome::Hydrate;
-constexpr Outcome stop = Outcome::Stop;
-constexpr Stage none = Stage::None;
-constexpr Stage checks = Stage::Checks;
-constexpr Stage model = Stage::Model;
-
-const Row rows[] = {
-    // name                                    f  T, P                      salt                                outcome  stop  stage
-    {"f1_pure_water_300K_100bar",              1, "300 100",                "0",                                result,  0,    none},
-    {"f1_nacl_2m_450K_800bar",                 1, "450 800",                "2",                                result,  0,    none},
-    {"f1_highest_pressure_and_molality",       1, "300 2000.9999",          "4.4999",                           result,  0,    none},
-    {"f1_533_2K_as_typed_passes",              1, "533.2 100",              "0",                                result,  0,    none},
-    {"f1_molality_just_below_zero_passes",     1, "300 100",                "-1e-11",                           result,  0,    none},
-    {"f1_near_freezing",                       1, "273.15 10",              "0",                                result,  0,    none},
-    {"f1_293K_runs_the_hydrate_check",         1, "293 100",                "0",                                result,  0,    none},
-    {"f1_just_below_hydrate_pressure",         1, "280 28.6205654",         "0",                                result,  0,    none},
-    {"f2_seawater_35_permil",                  2, "300 100",                "35",                               result,  0,    none},
-    {"f2_salinity_zero",                       2, "300 100",                "0",                                result,  0,    none},
-    {"f2_salinity_212_passes",                 2, "300 100",                "212",                              result,  0,    none},
-    {"f3_brine_350K_300bar",                   3, "350 300",                "1 0.2 0.3 0.1 2 0.5",              result,  0,    none},
-    {"f3_extreme_chloride_without_cations",    3, "300 100",                "0 0 0 0 1.7e308 0",                result,  0,    none},
-    {"f3_extreme_negative_sulfate_underflows", 3, "300 100",                "0 0 0 0 0 -1e308",                 result,  0,    none},
-
-    {"f1_272_5K",                              1, "272.5 100",              "0",                                range,   0,    none},
-    {"f1_533_20002K",                          1, "533.20002 100",          "0",                                range,   0,    none},
-    {"f1_2001bar",                             1, "300 2001",               "0",                                range,   0,    none},
-    {"f1_molality_4_5",                        1, "300 100",                "4.5",                              range,   0,    none},
-    {"f1_molality_minus_1e_10",                1, "300 100",                "-1e-10",                           range,   0,    none},
-    {"f2_salinity_213",                        2, "300 100",                "213",                              range,   0,    none},
-    {"f2_salinity_above_1000",                 2, "300 100",                "1001",                             range,   0,    none},
-    {"f3_cations_4_5",                         3, "300 100",                "4.5 0 0 0 0 0",                    range,   0,    none},
-
-    {"f1_negative_pressure",                   1, "300 -5",                 "0",                                vapor,   0,    none},
-    {"f1_1bar_at_373_15K",                     1, "373.15 1",               "0",                                vapor,   0,    none},
-    {"f2_5bar_at_450K",                        2, "450 5",                  "35",                               vapor,   0,    none},
-
-    {"f1_280K_100bar",                         1, "280 100",                "0",                                hydrate, 0,    none},
-    {"f1_equal_to_hydrate_pressure",           1, "280 28.620565414428711", "0",                                hydrate, 0,    none},
-    {"f2_280K_100bar",                         2, "280 100",                "35",                               hydrate, 0,    none},
-    {"f3_275K_50bar",                          3, "275 50",                 "1 0 0 0 1 0",                      hydrate, 0,    none},
-
-    {"f2_salinity_1000_divides_by_zero",       2, "300 100",                "1000",                             stop,    6103, checks},
-    {"f1_molality_beyond_single_precision",    1, "300 100",                "1e39",                             stop,    6104, checks},
-    {"f3_cation_sum_overflows",                3, "300 100",                "1e308 1e308 0 0 0 0",              stop,    6104, checks},
-    {"f3_cation_sum_beyond_single_precision",  3, "300 100",                "1e308 0 1e308 -1e308 0 0",         stop,    6104, checks},
-    {"f3_doubled_magnesium_overflows",         3, "300 100",                "0 0 1e308 -1e308 0 0",             stop,    6104, model},
-    {"f3_extreme_chloride_overflows",          3, "300 100",                "0 0.8e308 -0.8e308 4e291 1e308 0", stop,    6104, model},
-    {"f3_sulfate_exp_overflow",                3, "300 100",                "0 0 0 0 0 1e5",                    stop,    6203, model},
-    {"f3_extreme_sulfate_exp_overflow",        3, "300 100",                "0 0 0 0 0 1e308",                  stop,    6203, model},
-    {"f3_extreme_chloride_exp_overflow",       3, "300 100",                "4 0 0 0 1.7e308 0",                stop,    6203, model},
-};
 
 // One outcome, as the calculator shows it: the result's 4-decimal text, or the stop's whole
 // report on standard error.
@@ -115,21 +48,6 @@ void PrintTo(const Seen& seen, std::ostream* out) {
     if (seen.outcome == Outcome::Stop) ::testing::internal::UniversalPrint(seen.report, out);
 }
 
-std::vector<double> values_of(std::string_view text) {
-    std::vector<double> values;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t end = std::min(text.find(' ', i), text.size());
-        double value = 0.0;
-        const auto parsed = std::from_chars(text.data() + i, text.data() + end, value);
-        if (parsed.ec != std::errc{} || parsed.ptr != text.data() + end) {
-            ADD_FAILURE() << "not a number: " << text.substr(i, end - i);
-        }
-        values.push_back(value);
-        i = end + 1;
-    }
-    return values;
-}
 
 std::string console_input(const Row& row) {
     if (row.choice == 3) return "3\n" + std::string(row.conditions) + "\n" + row.salt + "\n";
@@ -190,29 +108,6 @@ std::string stop_report(const ModelError& error) {
            std::to_string(error.number()) + ": MATH\r\n- " + error.what() + "\r\n";
 }
 
-struct LibraryArguments {
-    double T_K = 0.0;
-    double P_bar = 0.0;
-    double m_nacl = 0.0;
-    float salinity_permil = 0.0f;
-    BrineComposition composition;
-};
-
-LibraryArguments arguments_of(const Row& row) {
-    LibraryArguments a;
-    const std::vector<double> conditions = values_of(row.conditions);
-    const std::vector<double> salt = values_of(row.salt);
-    a.T_K = conditions.at(0);
-    a.P_bar = conditions.at(1);
-    if (row.choice == 1) a.m_nacl = salt.at(0);
-    // The console reads the salinity as a 64-bit value, then rounds it to single precision.
-    if (row.choice == 2) a.salinity_permil = static_cast<float>(salt.at(0));
-    if (row.choice == 3) {
-        a.composition = BrineComposition{salt.at(0), salt.at(1), salt.at(2),
-                                         salt.at(3), salt.at(4), salt.at(5)};
-    }
-    return a;
-}
 
 Seen refusal_seen(InputRefusal refusal) {
     switch (refusal) {
@@ -225,12 +120,10 @@ Seen refusal_seen(InputRefusal refusal) {
 }
 
 Seen library_outcome(const Row& row) {
-    const LibraryArguments a = arguments_of(row);
     try {
-        const MenuEvaluation evaluation = evaluate_co2_molality(
-            row.choice, a.T_K, a.P_bar, a.m_nacl, a.salinity_permil, a.composition);
-        Seen seen = refusal_seen(evaluation.refusal);
-        if (evaluation.refusal == InputRefusal::None) {
+        const Co2Evaluation evaluation = evaluate_co2_molality(conditions_of(row));
+        Seen seen = refusal_seen(evaluation.refusal.kind);
+        if (!evaluation.refusal) {
             seen.result = four_decimals(evaluation.molality);
         }
         return seen;
@@ -241,16 +134,12 @@ Seen library_outcome(const Row& row) {
 
 // What check_co2_inputs alone says: a refusal, None (Outcome::Result), or a stop.
 Seen checks_outcome(const Row& row) {
-    const LibraryArguments a = arguments_of(row);
     try {
-        return refusal_seen(check_co2_inputs(row.choice, a.T_K, a.P_bar, a.m_nacl,
-                                             a.salinity_permil, a.composition));
+        return refusal_seen(check_co2_inputs(conditions_of(row)).kind);
     } catch (const ModelError& error) {
         return Seen{Outcome::Stop, "", stop_report(error)};
     }
 }
-
-void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 class LibraryAgreesWithConsole : public ::testing::TestWithParam<Row> {};
 

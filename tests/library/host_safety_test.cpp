@@ -11,7 +11,6 @@
 #include <cfenv>
 #include <cstdint>
 #include <ostream>
-#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -26,28 +25,32 @@ namespace karventolumis {
 namespace {
 
 // One call of the library and what it gives.
+enum class Entry { Checks, Evaluation, Array };  // check_co2_inputs, evaluate_co2_molality,
+                                                 // evaluate_co2_molalities of one point
 struct Call {
     const char* name;
-    bool checks_only;  // check_co2_inputs instead of evaluate_co2_molality
-    FunctionChoice choice;
-    double T_K;
-    double P_bar;
-    double m_nacl;
-    float salinity_permil;
-    BrineComposition composition;
-    int error;  // the ModelError expected, 0 for none
+    Entry entry;
+    Co2Conditions point;
+    int error;  // the ModelError expected (the math stop of an array), 0 for none
 };
 
+constexpr Entry checks = Entry::Checks;
+constexpr Entry evaluation = Entry::Evaluation;
+constexpr Entry array = Entry::Array;
+
 const Call calls[] = {
-    {"result", false, 1, 300.0, 100.0, 0.0, 0.0f, {}, 0},
-    {"seawater_result", false, 2, 300.0, 100.0, 0.0, 35.0f, {}, 0},
-    {"hydrate_refusal", false, 1, 280.0, 100.0, 0.0, 0.0f, {}, 0},
-    {"divide_by_zero_in_checks", false, 2, 300.0, 100.0, 0.0, 1000.0f, {}, 6103},
-    {"divide_by_zero_in_checks_only", true, 2, 300.0, 100.0, 0.0, 1000.0f, {}, 6103},
-    {"overflow_in_checks", false, 1, 300.0, 100.0, 1e39, 0.0f, {}, 6104},
-    {"overflow_then_invalid_in_model", false, 3, 300.0, 100.0, 0.0, 0.0f,
-     {0, 0, 1e308, -1e308, 0, 0}, 6104},
-    {"exp_overflow_in_model", false, 3, 300.0, 100.0, 0.0, 0.0f, {0, 0, 0, 0, 0, 1e5}, 6203},
+    {"result", evaluation, {300.0, 100.0, NaClSolution{0.0}}, 0},
+    {"seawater_result", evaluation, {300.0, 100.0, Seawater{35.0f}}, 0},
+    {"hydrate_refusal", evaluation, {280.0, 100.0, NaClSolution{0.0}}, 0},
+    {"divide_by_zero_in_checks", evaluation, {300.0, 100.0, Seawater{1000.0f}}, 6103},
+    {"divide_by_zero_in_checks_only", checks, {300.0, 100.0, Seawater{1000.0f}}, 6103},
+    {"overflow_in_checks", evaluation, {300.0, 100.0, NaClSolution{1e39}}, 6104},
+    {"overflow_then_invalid_in_model", evaluation, {300.0, 100.0, Brine{0, 0, 1e308, -1e308, 0, 0}},
+     6104},
+    {"exp_overflow_in_model", evaluation, {300.0, 100.0, Brine{0, 0, 0, 0, 0, 1e5}}, 6203},
+    {"array_result", array, {300.0, 100.0, Seawater{35.0f}}, 0},
+    {"array_divide_by_zero", array, {300.0, 100.0, Seawater{1000.0f}}, 6103},
+    {"array_exp_overflow", array, {300.0, 100.0, Brine{0, 0, 0, 0, 0, 1e5}}, 6203},
 };
 
 struct Outcome {
@@ -66,14 +69,24 @@ void PrintTo(const Outcome& o, std::ostream* out) {
 Outcome outcome_of(const Call& c) {
     Outcome outcome;
     try {
-        if (c.checks_only) {
-            outcome.refusal = static_cast<int>(check_co2_inputs(
-                c.choice, c.T_K, c.P_bar, c.m_nacl, c.salinity_permil, c.composition));
-        } else {
-            const MenuEvaluation e = evaluate_co2_molality(c.choice, c.T_K, c.P_bar, c.m_nacl,
-                                                          c.salinity_permil, c.composition);
-            outcome.refusal = static_cast<int>(e.refusal);
-            outcome.molality_bits = std::bit_cast<std::uint64_t>(e.molality);
+        switch (c.entry) {
+            case Entry::Checks:
+                outcome.refusal = static_cast<int>(check_co2_inputs(c.point).kind);
+                break;
+            case Entry::Evaluation: {
+                const Co2Evaluation e = evaluate_co2_molality(c.point);
+                outcome.refusal = static_cast<int>(e.refusal.kind);
+                outcome.molality_bits = std::bit_cast<std::uint64_t>(e.molality);
+                break;
+            }
+            case Entry::Array: {
+                Co2Outcome o;
+                evaluate_co2_molalities({&c.point, 1}, {&o, 1});
+                outcome.error = o.stop_number;
+                outcome.refusal = static_cast<int>(o.refusal.kind);
+                outcome.molality_bits = std::bit_cast<std::uint64_t>(o.molality);
+                break;
+            }
         }
     } catch (const ModelError& error) {
         outcome.error = error.number();
@@ -83,13 +96,15 @@ Outcome outcome_of(const Call& c) {
 
 // The parts of the floating-point environment that a call could change. On x86-64 the SSE
 // control and status register holds rounding, trap masks, flags and flush-to-zero; the x87
-// unit has its own control word and flags (fetestexcept reads both units' flags).
+// unit has its own control word and status word (fetestexcept reads both units' flags,
+// fegetround and fegetexcept the x87 control word).
 struct FloatingPointState {
     int rounding;
     int enabled_traps;
     int raised_flags;
     unsigned mxcsr;
     fpu_control_t x87_control;
+    std::uint16_t x87_status;
 
     bool operator==(const FloatingPointState&) const = default;
 };
@@ -97,43 +112,60 @@ struct FloatingPointState {
 void PrintTo(const FloatingPointState& s, std::ostream* out) {
     *out << std::hex << "rounding " << s.rounding << ", traps " << s.enabled_traps << ", flags "
          << s.raised_flags << ", mxcsr " << s.mxcsr << ", x87 control " << s.x87_control
-         << std::dec;
+         << ", x87 status " << s.x87_status << std::dec;
 }
 
 FloatingPointState current_state() {
     fpu_control_t x87_control;
     _FPU_GETCW(x87_control);
+    std::uint16_t x87_status;
+    asm volatile("fnstsw %0" : "=m"(x87_status));
     return FloatingPointState{std::fegetround(), fegetexcept(), std::fetestexcept(FE_ALL_EXCEPT),
-                              _mm_getcsr(), x87_control};
+                              _mm_getcsr(), x87_control, x87_status};
 }
 
 // A host's environment, set for one scope. Flags are raised before traps are enabled, and
-// never a flag whose trap is enabled: that flag would trap the host itself.
+// never a flag whose trap is enabled: that flag would trap the host itself. A host may
+// also change the x87 control word alone (x87_control not 0), leaving SSE as it was:
+// rounding and traps then say what fegetround and fegetexcept read from that word.
 struct HostSetup {
     const char* name;
     int rounding;
     int traps;
     int flags;
-    bool flush_to_zero;  // FTZ and DAZ, as a host built with fast math has them
+    bool flush_to_zero;         // FTZ and DAZ, as a host built with fast math has them
+    fpu_control_t x87_control;  // 0x037f as a process starts
 };
 
+constexpr int all_flags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_INEXACT;
+
 const HostSetup hosts[] = {
-    {"default", FE_TONEAREST, 0, 0, false},
-    {"console_traps", FE_TONEAREST, FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW, 0, false},
-    {"upward_with_flags", FE_UPWARD, 0, FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_INEXACT,
-     false},
-    {"downward_flush_to_zero", FE_DOWNWARD, FE_OVERFLOW, FE_UNDERFLOW | FE_INEXACT, true},
-    {"toward_zero_traps_and_flags", FE_TOWARDZERO, FE_INVALID | FE_DIVBYZERO, FE_OVERFLOW, false},
+    {"default", FE_TONEAREST, 0, 0, false, 0},
+    {"console_traps", FE_TONEAREST, FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW, 0, false, 0},
+    // feraiseexcept raises overflow and inexact on the x87 unit, invalid and divide by zero
+    // on SSE: the x87 flags must neither be taken for the model's nor be lowered.
+    {"flags_on_both_units", FE_TONEAREST, 0, all_flags, false, 0},
+    {"upward_with_flags", FE_UPWARD, 0, all_flags, false, 0},
+    {"downward_flush_to_zero", FE_DOWNWARD, FE_OVERFLOW, FE_UNDERFLOW | FE_INEXACT, true, 0},
+    {"toward_zero_traps_and_flags", FE_TOWARDZERO, FE_INVALID | FE_DIVBYZERO, FE_OVERFLOW, false,
+     0},
+    {"x87_traps_alone", FE_TONEAREST, FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW, 0, false, 0x0372},
+    {"x87_upward_alone_with_flags", FE_UPWARD, 0, all_flags, false, 0x0b7f},
 };
 
 class HostEnvironment {
 public:
     explicit HostEnvironment(const HostSetup& setup) {
         std::fegetenv(&saved_);
-        std::fesetround(setup.rounding);
+        if (setup.x87_control == 0) std::fesetround(setup.rounding);
         if (setup.flags != 0) std::feraiseexcept(setup.flags);
         if (setup.flush_to_zero) _mm_setcsr(_mm_getcsr() | 0x8040);
-        if (setup.traps != 0) feenableexcept(setup.traps);
+        if (setup.x87_control != 0) {
+            fpu_control_t control = setup.x87_control;
+            _FPU_SETCW(control);
+        } else if (setup.traps != 0) {
+            feenableexcept(setup.traps);
+        }
     }
     ~HostEnvironment() { std::fesetenv(&saved_); }
     HostEnvironment(const HostEnvironment&) = delete;
@@ -198,15 +230,6 @@ TEST(Threads, EachEvaluationKeepsItsOwnOutcomeAndTheProcessHandlerIsNotUsed) {
     EXPECT_EQ(mismatches.load(), 0);
     EXPECT_EQ(process_handler_calls.load(), 0);
     EXPECT_EQ(during, &count_process_handler_call);
-}
-
-TEST(Choice, OtherThanOneToThreeIsAnInvalidArgument) {
-    for (const FunctionChoice choice : {0, 4, -1}) {
-        EXPECT_THROW(evaluate_co2_molality(choice, 300.0, 100.0, 0.0, 0.0f, {}),
-                     std::invalid_argument);
-        EXPECT_THROW(check_co2_inputs(choice, 300.0, 100.0, 0.0, 0.0f, {}),
-                     std::invalid_argument);
-    }
 }
 
 }  // namespace

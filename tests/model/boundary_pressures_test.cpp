@@ -18,10 +18,10 @@ using testing_support::same_double;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-// Reference values: the formula evaluated in 50-digit decimal arithmetic by a one-off Python
-// script, with every single-precision constant converted exactly from its float value. The
-// double evaluation loses digits where the five terms of Q nearly cancel (low temperatures),
-// hence a tolerance per row.
+// Reference values: the formula evaluated in 50-digit decimal arithmetic by
+// tests/model/reference_values.py, with every single-precision constant converted exactly from
+// its float value. The double evaluation loses digits where the five terms of Q nearly cancel
+// (low temperatures), hence a tolerance per row.
 TEST(WaterVaporPressure, MatchesTheFormulaEvaluatedInDecimal) {
     struct Row {
         double T_K;
@@ -82,10 +82,10 @@ TEST(WaterVaporPressure, CoefficientsAreSinglePrecisionValues) {
     EXPECT_TRUE(same_double(static_cast<double>(water_vapor_exponent), 1.899999976158142));
 }
 
-// Expected pressures: ln Ph of the branch evaluated in 50-digit decimal arithmetic by a
-// one-off Python script, exponentiated and rounded to single precision (the double
-// evaluation rounds to the same floats). The jumps between neighbouring temperatures show
-// which branch was taken.
+// Expected pressures: ln Ph of the branch evaluated in 50-digit decimal arithmetic by
+// tests/model/reference_values.py, exponentiated and rounded to single precision (the double
+// evaluation rounds to the same floats). The jumps between neighbouring temperatures show which
+// branch was taken.
 TEST(HydratePressure, TakesItsBranchByAtMostTests) {
     struct Row {
         const char* name;

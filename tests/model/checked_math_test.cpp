@@ -51,26 +51,24 @@ protected:
 // ---------------------------------------------------------------------------------------
 // The catalogue
 
-TEST(MathFailureCatalogue, ClassesHaveTheirNumbersWordsAndStopRule) {
+TEST(MathFailureCatalogue, ClassesHaveTheirNumbersAndStopRule) {
     struct Row {
         MathFailureClass failure_class;
         int number;
-        std::string_view word;
         bool stops;
     };
     const Row rows[] = {
-        {MathFailureClass::Domain, 6201, "DOMAIN", true},
-        {MathFailureClass::Singularity, 6202, "SING", true},
-        {MathFailureClass::Overflow, 6203, "OVERFLOW", true},
-        {MathFailureClass::Underflow, 6204, "UNDERFLOW", false},
-        {MathFailureClass::TotalLoss, 6205, "TLOSS", true},
-        {MathFailureClass::PartialLoss, 6206, "PLOSS", false},
+        {MathFailureClass::Domain, 6201, true},    {MathFailureClass::Singularity, 6202, true},
+        {MathFailureClass::Overflow, 6203, true},  {MathFailureClass::Underflow, 6204, false},
+        {MathFailureClass::TotalLoss, 6205, true}, {MathFailureClass::PartialLoss, 6206, false},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.word);
+        SCOPED_TRACE(row.number);
         EXPECT_EQ(static_cast<int>(row.failure_class), row.number);
-        EXPECT_EQ(class_word(row.failure_class), row.word);
         EXPECT_EQ(stops_computation(row.failure_class), row.stops);
+        for (const MathFunction function : {MathFunction::Power, MathFunction::Log, MathFunction::Exp}) {
+            EXPECT_EQ(math_error({function, row.failure_class}).number, row.number);
+        }
     }
 }
 
@@ -86,17 +84,13 @@ TEST(MathFailureCatalogue, MessagesNameTheFunctionAndTheClass) {
         {MathFunction::Exp, MathFailureClass::Overflow, "exp: OVERFLOW error"},
         {MathFunction::Power, MathFailureClass::Domain, "**: DOMAIN error"},
         {MathFunction::Power, MathFailureClass::TotalLoss, "**: TLOSS error"},
-        {MathFunction::Exp, MathFailureClass::Underflow, "exp: UNDERFLOW error"},  // longest
+        {MathFunction::Exp, MathFailureClass::Underflow, "exp: UNDERFLOW error"},
+        {MathFunction::Power, MathFailureClass::PartialLoss, "**: PLOSS error"},
+        {MathFunction::Log, MathFailureClass::Overflow, "log: OVERFLOW error"},
     };
     for (const Row& row : rows) {
-        char buffer[32];
-        const std::string_view text = failure_message({row.function, row.failure_class}, buffer);
-        EXPECT_EQ(text, row.message);
-        EXPECT_EQ(text.data(), buffer);
+        EXPECT_EQ(math_error({row.function, row.failure_class}).message, row.message);
     }
-    EXPECT_EQ(report_name(MathFunction::Power), "**");
-    EXPECT_EQ(report_name(MathFunction::Log), "log");
-    EXPECT_EQ(report_name(MathFunction::Exp), "exp");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -55,9 +55,9 @@ TEST(LambdaZeta, ReadsEachCoefficientByPosition) {
     }
 }
 
-// Decimal references: each formula evaluated in 50-digit decimal arithmetic by a one-off Python
-// script from the exact values of the single-precision coefficients. The cold set cancels
-// terms of about 135 down to about 3 and gets the wider tolerance.
+// Decimal references: each formula evaluated in 50-digit decimal arithmetic by
+// tests/model/reference_values.py from the exact values of the single-precision coefficients.
+// The cold set cancels terms of about 135 down to about 3 and gets the wider tolerance.
 TEST(MuOverRt, MatchesTheFormulaEvaluatedInDecimal) {
     struct Row {
         double T_K;

@@ -18,8 +18,9 @@ using testing_support::same_double;
 constexpr double inf = std::numeric_limits<double>::infinity();
 double next_up(double x) { return std::nextafter(x, inf); }
 
-// Decimal references: the formula evaluated in 50-digit decimal arithmetic by a one-off Python
-// script from the exact values of the constants. Rows with tolerance 0 are exact arithmetic.
+// Decimal references: the formula evaluated in 50-digit decimal arithmetic by
+// tests/model/reference_values.py from the exact values of the constants. Rows with tolerance 0
+// are exact arithmetic.
 TEST(FugacityBoundaryPressure, FollowsItsThreePieces) {
     struct Row {
         const char* name;
@@ -90,10 +91,12 @@ TEST(FugacityRegion, IsCutByP1TwoTemperaturesAnd1001Bar) {
     }
 }
 
-TEST(FugacityTable, IsLaidOutColumnByColumn) {
-    EXPECT_TRUE(same_double(fugacity_table[0], 1.0));                         // e1, region 1
-    EXPECT_TRUE(same_double(fugacity_table[15], widen(-0.7173488f)));         // e1, region 2
-    EXPECT_TRUE(same_double(fugacity_table[89], widen(-6.6348e-07f)));        // e15, region 6
+// Rows are terms, columns regions: a few entries that would move if the two were swapped
+// or a row slipped.
+TEST(FugacityTable, IsLaidOutByTermAndRegion) {
+    EXPECT_TRUE(same_double(fugacity_coefficient(1, 1), 1.0));
+    EXPECT_TRUE(same_double(fugacity_coefficient(1, 2), widen(-0.7173488f)));
+    EXPECT_TRUE(same_double(fugacity_coefficient(15, 6), widen(-6.6348e-07f)));
     EXPECT_TRUE(same_double(fugacity_coefficient(5, 1), widen(-1.3179396f)));
     EXPECT_TRUE(same_double(fugacity_coefficient(13, 2), widen(0.44774938f)));
     EXPECT_TRUE(same_double(fugacity_coefficient(12, 5), widen(985.9223f)));
@@ -101,9 +104,12 @@ TEST(FugacityTable, IsLaidOutColumnByColumn) {
     for (std::size_t term = 9; term <= 15; ++term) {
         EXPECT_TRUE(same_double(fugacity_coefficient(term, 1), 0.0)) << "e" << term;
     }
-    for (const double e : fugacity_table) {
-        EXPECT_TRUE(same_double(static_cast<double>(static_cast<float>(e)), e));
-    }
+}
+
+TEST(FugacitySaturationCurve, HoldsTwoSinglePrecisionConstantsAndOneDouble) {
+    EXPECT_TRUE(same_double(fugacity_saturation_curve.b1, 9.86985969543457));
+    EXPECT_TRUE(same_double(fugacity_saturation_curve.b2, -1809.8851318359375));
+    EXPECT_TRUE(same_double(fugacity_saturation_curve.b3, 4.1056444e-06));
 }
 
 // One point in each region, against the decimal evaluation (see above).

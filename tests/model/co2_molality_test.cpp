@@ -25,36 +25,37 @@ struct Case {
     const char* name;
     double T_K;
     double P_bar;
-    FunctionChoice choice;
-    double m_nacl;
-    BrineComposition composition;
+    SaltIons ions;
     double expected;
 };
 
-// References: the whole chain (vapour pressure, fugacity coefficient, mu/RT, lambda, zeta,
-// salt term) evaluated in 50-digit decimal arithmetic by a one-off Python script from the
-// exact values of the single-precision constants; for function 2 the composition is the
-// single-precision seawater recipe at 35 permil. The double evaluation stays within 4e-14 of
-// these; the worst rows are at low pressure, where the vapour pressure's own cancellation
-// reaches the CO2 share. The team's independently computed cross-check values for the first
-// six rows agree with these references to 7e-15 relative.
+NaClSolution nacl(double m) { return NaClSolution{m}; }
+const NaClSolution pure_water{0.0};
+
+// References: the whole chain (vapour pressure, fugacity coefficient, mu/RT, lambda, zeta, salt
+// term) evaluated in 50-digit decimal arithmetic by tests/model/reference_values.py from the
+// exact values of the single-precision constants; for function 2 the composition is the single-
+// precision seawater recipe at 35 permil. The double evaluation stays within 4e-14 of these;
+// the worst rows are at low pressure, where the vapour pressure's own cancellation reaches the
+// CO2 share. The team's independently computed cross-check values for the first six rows agree
+// with these references to 7e-15 relative.
 TEST(Co2Molality, MatchesTheChainEvaluatedInDecimal) {
     const Case rows[] = {
-        {"pure water, 298.15 K, 1 bar", 298.15, 1.0, 1, 0.0, no_salt, 0.03250887144243213},
-        {"1 molal NaCl, 323.15 K, 100 bar", 323.15, 100.0, 1, 1.0, no_salt, 0.935626554493199},
-        {"2 molal NaCl, 283.15 K, 20 bar", 283.15, 20.0, 1, 2.0, no_salt, 0.5843435750661791},
-        {"pure water, 473.15 K, 1500 bar", 473.15, 1500.0, 1, 0.0, no_salt, 4.893894607160369},
-        {"seawater 35, 298.15 K, 50 bar", 298.15, 50.0, 2, 0.0, seawater_composition(35.0f),
+        {"pure water, 298.15 K, 1 bar", 298.15, 1.0, pure_water, 0.03250887144243213},
+        {"1 molal NaCl, 323.15 K, 100 bar", 323.15, 100.0, nacl(1.0), 0.935626554493199},
+        {"2 molal NaCl, 283.15 K, 20 bar", 283.15, 20.0, nacl(2.0), 0.5843435750661791},
+        {"pure water, 473.15 K, 1500 bar", 473.15, 1500.0, pure_water, 4.893894607160369},
+        {"seawater 35, 298.15 K, 50 bar", 298.15, 50.0, seawater_composition(35.0f),
          1.0446258050561203},
-        {"brine, 350 K, 200 bar", 350.0, 200.0, 3, 0.0, brine, 0.9991764069144957},
-        {"pure water, 323.15 K, 100 bar", 323.15, 100.0, 1, 0.0, no_salt, 1.1484805079654277},
-        {"4.5 molal NaCl, 273.15 K, 10 bar", 273.15, 10.0, 1, 4.5, no_salt, 0.2634275394415214},
-        {"4.5 molal NaCl, 533 K, 2000 bar", 533.0, 2000.0, 1, 4.5, no_salt, 3.207666105680733},
+        {"brine, 350 K, 200 bar", 350.0, 200.0, brine, 0.9991764069144957},
+        {"pure water, 323.15 K, 100 bar", 323.15, 100.0, pure_water, 1.1484805079654277},
+        {"4.5 molal NaCl, 273.15 K, 10 bar", 273.15, 10.0, nacl(4.5), 0.2634275394415214},
+        {"4.5 molal NaCl, 533 K, 2000 bar", 533.0, 2000.0, nacl(4.5), 3.207666105680733},
     };
     for (const Case& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_TRUE(relatively_near(
-            co2_molality(row.T_K, row.P_bar, row.choice, row.m_nacl, row.composition),
+            co2_molality(row.T_K, row.P_bar, row.ions),
             row.expected, 1e-13));
     }
 }
@@ -63,8 +64,8 @@ TEST(Co2Molality, MatchesTheChainEvaluatedInDecimal) {
 // takes 0.032 bar, leaving about 0.0325 mol/kg. Measured solubilities at 323 K and 100 bar
 // lie between 1.10 and 1.15 mol/kg.
 TEST(Co2Molality, AgreesWithMeasuredSolubilitiesInPureWater) {
-    EXPECT_TRUE(relatively_near(co2_molality(298.15, 1.0, 1, 0.0, no_salt), 0.0325, 0.03));
-    EXPECT_TRUE(relatively_near(co2_molality(323.15, 100.0, 1, 0.0, no_salt), 1.125, 0.03));
+    EXPECT_TRUE(relatively_near(co2_molality(298.15, 1.0, pure_water), 0.0325, 0.03));
+    EXPECT_TRUE(relatively_near(co2_molality(323.15, 100.0, pure_water), 1.125, 0.03));
 }
 
 TEST(Co2Molality, TakesTheColdMuSetUpToAndIncluding290K) {
@@ -75,9 +76,9 @@ TEST(Co2Molality, TakesTheColdMuSetUpToAndIncluding290K) {
 
     // The two sets differ by 2 % at 290 K, so the molality shows which one was used
     // (references as above, with the cold and the warm set).
-    EXPECT_TRUE(relatively_near(co2_molality(290.0, 100.0, 1, 0.0, no_salt),
+    EXPECT_TRUE(relatively_near(co2_molality(290.0, 100.0, pure_water),
                                 1.5960679453674347, 1e-13));
-    EXPECT_TRUE(relatively_near(co2_molality(std::nextafter(290.0, inf), 100.0, 1, 0.0, no_salt),
+    EXPECT_TRUE(relatively_near(co2_molality(std::nextafter(290.0, inf), 100.0, pure_water),
                                 1.5621305892309103, 1e-13));
 }
 
@@ -92,23 +93,22 @@ const Condition conditions[] = {
 TEST(Co2Molality, ZeroCompositionIsPureWater) {
     for (const Condition& at : conditions) {
         SCOPED_TRACE(at.T_K);
-        const double pure = co2_molality(at.T_K, at.P_bar, 1, 0.0, no_salt);
-        EXPECT_TRUE(same_double(co2_molality(at.T_K, at.P_bar, 2, 0.0, no_salt), pure));
-        EXPECT_TRUE(same_double(co2_molality(at.T_K, at.P_bar, 3, 0.0, no_salt), pure));
-        EXPECT_TRUE(same_double(co2_molality(at.T_K, at.P_bar, 2, 0.0, seawater_composition(0.0f)),
-                                pure));
+        const double pure = co2_molality(at.T_K, at.P_bar, pure_water);
+        EXPECT_TRUE(same_double(co2_molality(at.T_K, at.P_bar, no_salt), pure));
+        EXPECT_TRUE(same_double(co2_molality(at.T_K, at.P_bar, seawater_composition(0.0f)), pure));
+        EXPECT_TRUE(same_double(co2_molality(at.T_K, at.P_bar, salt_ions(Seawater{0.0f})), pure));
     }
 }
 
 // The same salt term in two forms: 2 lambda m + zeta m^2 and the brine formula with
 // Na = Cl = m; the zeta product is grouped differently, hence "within the last bits".
-TEST(Co2Molality, BrineOfNaClEqualsFunction1) {
+TEST(Co2Molality, BrineOfNaClEqualsTheNaClSolution) {
     for (const Condition& at : conditions) {
         for (const double m : {0.3, 1.0, 2.5, 4.5}) {
             SCOPED_TRACE(::testing::Message() << at.T_K << " K, m " << m);
-            const BrineComposition nacl{m, 0.0, 0.0, 0.0, m, 0.0};
-            EXPECT_TRUE(relatively_near(co2_molality(at.T_K, at.P_bar, 3, 0.0, nacl),
-                                        co2_molality(at.T_K, at.P_bar, 1, m, no_salt), 1e-14));
+            const BrineComposition as_brine{m, 0.0, 0.0, 0.0, m, 0.0};
+            EXPECT_TRUE(relatively_near(co2_molality(at.T_K, at.P_bar, as_brine),
+                                        co2_molality(at.T_K, at.P_bar, nacl(m)), 1e-14));
         }
     }
 }
@@ -120,20 +120,21 @@ TEST(Co2Molality, OneMoleOfSulfateRaisesLnMByTheSinglePrecision007) {
     more_sulfate.so4 += 1.0;
     for (const Condition& at : conditions) {
         SCOPED_TRACE(at.T_K);
-        const double raise = std::log(co2_molality(at.T_K, at.P_bar, 3, 0.0, more_sulfate)) -
-                             std::log(co2_molality(at.T_K, at.P_bar, 3, 0.0, brine));
+        const double raise = std::log(co2_molality(at.T_K, at.P_bar, more_sulfate)) -
+                             std::log(co2_molality(at.T_K, at.P_bar, brine));
         EXPECT_NEAR(raise, 0.07000000029802322, 1e-13);
     }
 }
 
-TEST(Co2Molality, ReadsOnlyTheArgumentOfItsChoice) {
+// Seawater reaches the equation as its six ions, made from the salinity in single
+// precision: the salt_ions of a Seawater is its seawater_composition, to the bit.
+TEST(Co2Molality, SeawaterIsEvaluatedAsItsComposition) {
     for (const Condition& at : conditions) {
-        SCOPED_TRACE(at.T_K);
-        EXPECT_TRUE(same_double(co2_molality(at.T_K, at.P_bar, 1, 1.5, brine),
-                                co2_molality(at.T_K, at.P_bar, 1, 1.5, no_salt)));
-        for (const FunctionChoice choice : {2, 3}) {
-            EXPECT_TRUE(same_double(co2_molality(at.T_K, at.P_bar, choice, 3.0, brine),
-                                    co2_molality(at.T_K, at.P_bar, choice, 0.0, brine)));
+        for (const float salinity : {10.0f, 35.0f, 70.0f}) {
+            SCOPED_TRACE(::testing::Message() << at.T_K << " K, " << salinity << " permil");
+            EXPECT_TRUE(same_double(co2_molality(at.T_K, at.P_bar, salt_ions(Seawater{salinity})),
+                                    co2_molality(at.T_K, at.P_bar,
+                                                 seawater_composition(salinity))));
         }
     }
 }
@@ -159,7 +160,7 @@ TEST(Co2Molality, ReportsItsMathFailures) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         try {
-            co2_molality(row.T_K, row.P_bar, 3, 0.0, row.composition);
+            co2_molality(row.T_K, row.P_bar, row.composition);
             ADD_FAILURE() << "no failure reported";
         } catch (const testing_support::MathFailureThrown& thrown) {
             EXPECT_EQ(thrown.failure.function, row.function);
@@ -172,7 +173,7 @@ TEST(Co2Molality, UnderflowGivesZeroWithoutReport) {
     const testing_support::ScopedMathErrorHandler handler{&testing_support::throw_math_failure};
     const BrineComposition negative_sulfate{0, 0, 0, 0, 0, -20000.0};
     double result = -1.0;
-    EXPECT_NO_THROW(result = co2_molality(350.0, 200.0, 3, 0.0, negative_sulfate));
+    EXPECT_NO_THROW(result = co2_molality(350.0, 200.0, negative_sulfate));
     EXPECT_TRUE(same_double(result, 0.0));
 }
 

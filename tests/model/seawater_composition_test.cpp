@@ -12,11 +12,11 @@ namespace {
 using testing_support::relatively_near;
 using testing_support::same_double;
 
-// Expected molalities: a one-off Python script following the three steps with IEEE doubles
-// (chl = S / 1.80655 and w = (1000 - S) / 1000 each rounded to single precision, then
-// chl * ratio / w). Computing chl and w in double throughout instead changes the molalities
-// by about 6e-8 relative (Na+ at 35 permil: 0x1.f0ce3dab9bed6p-2 becomes 0.4851617158...),
-// so these rows pin the single-precision passage.
+// Expected molalities: tests/model/reference_values.py following the three steps with IEEE
+// doubles (chl = S / 1.80655 and w = (1000 - S) / 1000 each rounded to single precision, then
+// chl * ratio / w). Computing chl and w in double throughout instead changes the molalities by
+// about 6e-8 relative (Na+ at 35 permil: 0x1.f0ce3dab9bed6p-2 becomes 0.4851617158...), so
+// these rows pin the single-precision passage.
 TEST(SeawaterComposition, MatchesTheSinglePrecisionRecipeExactly) {
     struct Row {
         float salinity_permil;
