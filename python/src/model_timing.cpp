@@ -17,7 +17,7 @@ namespace {
 
 using Column = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
-// Seconds for one pass of co2_molality (function 1) over the points, and the sum of the
+// Seconds for one pass of co2_molality (NaCl solutions) over the points, and the sum of the
 // molalities so that no call can be left out. The GIL is released meanwhile.
 py::tuple time_bare_model(Column T_K, Column P_bar, Column m_NaCl) {
     const py::ssize_t n = T_K.size();
@@ -31,10 +31,10 @@ py::tuple time_bare_model(Column T_K, Column P_bar, Column m_NaCl) {
     std::chrono::duration<double> elapsed{};
     {
         const py::gil_scoped_release unlocked;
-        const karventolumis::BrineComposition none{};
         const auto start = std::chrono::steady_clock::now();
         for (py::ssize_t i = 0; i < n; ++i) {
-            sum += karventolumis::co2_molality(t[i], p[i], 1, m[i], none);
+            const karventolumis::SaltIons ions = karventolumis::NaClSolution{m[i]};
+            sum += karventolumis::co2_molality(t[i], p[i], ions);
         }
         elapsed = std::chrono::steady_clock::now() - start;
     }
