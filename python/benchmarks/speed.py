@@ -9,8 +9,11 @@ load falls on all of them alike:
             outcome, no floating-point switch) in a C++ loop, from the build tree's hook
   1 thread  karventolumis.co2_molality(T_K, P_bar, m_NaCl) on numpy arrays
   2 threads the same with threads=2
-Printed: nanoseconds per point (median, and the range over the rounds) and the ratios
-per round (median and range): 1 thread / bare, and the throughput of 2 threads over 1.
+Printed: nanoseconds per point by the clock and in CPU time (median, and the range over the
+rounds) and the ratios per round (median and range): 1 thread / bare, by the clock and in
+CPU time of the calling thread (which a machine shared with other work disturbs less), and
+the throughput of 2 threads over 1 by the clock. The load average is printed beside them:
+two threads can only run twice as fast when two cores are free.
 """
 
 import argparse
@@ -43,38 +46,47 @@ def main():
     assert check.ok.all(), "every benchmark point must be computed"
 
     def bare():
-        seconds, _ = _model_timing.time_bare_model(T_K, P_bar, m_NaCl)
-        return seconds
+        seconds, cpu, _ = _model_timing.time_bare_model(T_K, P_bar, m_NaCl)
+        return seconds, cpu
 
     def python(threads):
         def run():
+            cpu = time.thread_time() if threads == 1 else time.process_time()
             start = time.perf_counter()
             karventolumis.co2_molality(T_K, P_bar, m_NaCl, threads=threads)
-            return time.perf_counter() - start
+            seconds = time.perf_counter() - start
+            return seconds, (time.thread_time() if threads == 1 else time.process_time()) - cpu
         return run
 
     runs = {"bare": bare, "1 thread": python(1), "2 threads": python(2)}
-    times = {name: [] for name in runs}
+    clock = {name: [] for name in runs}
+    cpu = {name: [] for name in runs}
     for run in runs.values():  # warm up: pages, caches, thread start
         run()
     names = list(runs)
     for r in range(options.rounds):
         order = names[r % 3:] + names[:r % 3]
         for name in order:
-            times[name].append(runs[name]())
+            seconds, cpu_seconds = runs[name]()
+            clock[name].append(seconds)
+            cpu[name].append(cpu_seconds)
+
+    def spread(values, digits=1):
+        return (f"{statistics.median(values):.{digits}f} "
+                f"(range {min(values):.{digits}f} to {max(values):.{digits}f})")
 
     print(f"{n} points, {options.rounds} interleaved rounds, {os.cpu_count()} CPUs, "
-          f"karventolumis {karventolumis.__version__}")
-    for name, seconds in times.items():
-        ns = [s / n * 1e9 for s in seconds]
-        print(f"  {name:10} {statistics.median(ns):7.1f} ns/point "
-              f"(range {min(ns):.1f} to {max(ns):.1f})")
-    per_bare = [p / b for p, b in zip(times["1 thread"], times["bare"])]
-    speedup = [one / two for one, two in zip(times["1 thread"], times["2 threads"])]
-    print(f"  1 thread / bare model call:     {statistics.median(per_bare):.2f} "
-          f"(range {min(per_bare):.2f} to {max(per_bare):.2f}; target at most 1.5)")
-    print(f"  2 threads' throughput / 1's:    {statistics.median(speedup):.2f} "
-          f"(range {min(speedup):.2f} to {max(speedup):.2f}; target at least 1.7)")
+          f"load average {os.getloadavg()[0]:.1f}, karventolumis {karventolumis.__version__}")
+    for name in runs:
+        print(f"  {name:10} {spread([s / n * 1e9 for s in clock[name]])} ns/point by the "
+              f"clock, {spread([s / n * 1e9 for s in cpu[name]])} in CPU time"
+              + (" (both threads)" if name == "2 threads" else ""))
+    per_bare = [p / b for p, b in zip(clock["1 thread"], clock["bare"])]
+    per_bare_cpu = [p / b for p, b in zip(cpu["1 thread"], cpu["bare"])]
+    speedup = [one / two for one, two in zip(clock["1 thread"], clock["2 threads"])]
+    print(f"  1 thread / bare model call: {spread(per_bare, 2)} by the clock, "
+          f"{spread(per_bare_cpu, 2)} in CPU time; target at most 1.5")
+    print(f"  2 threads' throughput / 1's: {spread(speedup, 2)}; target at least 1.7")
 
 
 if __name__ == "__main__":
