@@ -287,6 +287,10 @@ def _draw(curves, x_label, ax, title):
                     color="0.3", label=text)
     ax.set_xlabel(x_label)
     ax.set_ylabel(MOLALITY_LABEL)
+    # Molalities start at zero; the top follows every curve drawn so far into these Axes.
+    ax.set_autoscaley_on(True)
+    ax.relim()
+    ax.autoscale_view(scalex=False)
     ax.set_ylim(bottom=0)
     ax.grid(True, color="0.9")
     if title:
