@@ -137,10 +137,25 @@ def _figure(options):
                 title=options.title)
 
 
+def _negative_lists_attached(parser, arguments):
+    """--T_C -1:260:0.5 as --T_C=-1:260:0.5: argparse takes a value that starts with '-' and
+    is not a plain number for an option name."""
+    takes_list = {name for action in parser._actions if action.metavar == "LIST"
+                  for name in action.option_strings}
+    joined = []
+    for argument in arguments:
+        if (joined and joined[-1] in takes_list and argument[:1] == "-"
+                and argument[1:2] in tuple("0123456789.")):
+            joined[-1] = f"{joined[-1]}={argument}"
+        else:
+            joined.append(argument)
+    return joined
+
+
 def run(arguments):
     """Make the figure (and table) that the arguments ask for; the exit status."""
     parser = _parser()
-    options = parser.parse_args(arguments)
+    options = parser.parse_args(_negative_lists_attached(parser, list(arguments)))
     try:
         suffix = options.output[options.output.rfind("."):].lower() if "." in options.output else ""
         if suffix not in FORMATS:
