@@ -139,16 +139,15 @@ def _is_dask_array(value):
     return hasattr(value, "__dask_graph__") and hasattr(value, "chunks")
 
 
-def _call_by_name(function, names, *arrays, **fixed):
+def _call_by_name(function, names, fixed, *arrays):
     return function(**dict(zip(names, arrays)), **fixed)
 
 
 def _lazy(function, given, fixed):
     """The function over dask arrays, block by block, as a lazy dask array."""
     from dask.array.core import elemwise
-    names = tuple(given)
-    return elemwise(functools.partial(_call_by_name, function, names), *given.values(),
-                    dtype=np.float64, **fixed)
+    block = functools.partial(_call_by_name, function, tuple(given), fixed)
+    return elemwise(block, *given.values(), dtype=np.float64)
 
 
 def _evaluate(solution, T_K, T_C, P_bar, P_MPa, salts, threads, detail):
