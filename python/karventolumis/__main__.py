@@ -38,10 +38,24 @@ def _evaluate(arguments):
     return 0
 
 
+def _plot(arguments):
+    """draw isotherms, isobars or salt curves to PNG, SVG or PDF (plot --help)"""
+    from .plot_command import run
+    return run(arguments)
+
+
+def _validate(arguments):
+    """the model against the measured table in validation/ (validate --help)"""
+    from .accuracy_command import run
+    return run(arguments)
+
+
 # name -> function(arguments) -> exit status; the first line of its docstring is its help.
 COMMANDS = {
     "version": _version,
     "evaluate": _evaluate,
+    "plot": _plot,
+    "validate": _validate,
 }
 
 
