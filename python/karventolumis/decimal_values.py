@@ -10,7 +10,7 @@ the same way, on the decimal, and rounded once: --T_C 0.2 is the model's 273.35 
 
 import decimal
 
-from .decimal_text import parse_decimal
+from . import _core
 
 # At most this many values in one list, so that a mistyped step fails at once instead of
 # filling the memory (the batch program's bound).
@@ -23,6 +23,20 @@ _EXACT = decimal.Context(prec=60, traps=[decimal.Inexact, decimal.InvalidOperati
 
 class ValueListError(ValueError):
     """A list that cannot be read; the message says which item and why."""
+
+
+def parse_decimal(text):
+    """(value, problem): the double the library reads for the plain decimal text (blanks
+    around it ignored), or None and the reason."""
+    stripped = text.strip(" \t")
+    if not stripped:
+        return None, "no value"
+    values, errors = _core.parse_texts([stripped], "")
+    if errors[0] == 1:
+        return None, f"{stripped!r} is not a plain decimal number"
+    if errors[0] == 2:
+        return None, f"{stripped!r} is too large for double precision"
+    return float(values[0]), None
 
 
 def _decimal(text, item):
