@@ -1,6 +1,9 @@
 #include "batch/csv_reader.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <poll.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -16,38 +19,127 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 bool CsvRecord::blank() const {
-    if (has_error || fields.size() != 1) return false;
+    if (has_error || quoted || fields.size() != 1) return false;
     for (char c : fields[0]) {
         if (!is_blank(c) && c != '\r') return false;
     }
     return true;
 }
 
-CsvReader::CsvReader(int fd) : fd_(fd), block_(block_size) {}
+CsvReader::CsvReader(int fd, std::size_t record_limit)
+    : fd_(fd), record_limit_(std::max<std::size_t>(record_limit, 1)), block_(block_size) {}
 
-bool CsvReader::fill() {
-    if (end_of_input_) return false;
+std::size_t CsvReader::read_some(char* into, std::size_t size) {
     for (;;) {
-        const ssize_t n = ::read(fd_, block_.data(), block_.size());
-        if (n > 0) {
-            position_ = 0;
-            available_ = static_cast<std::size_t>(n);
-            return true;
+        const ssize_t n = ::read(fd_, into, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // Standard input inherited in non-blocking mode: no data yet is not the end of
+            // it, so wait until there is some.
+            pollfd ready{fd_, POLLIN, 0};
+            ::poll(&ready, 1, -1);
+            continue;
         }
-        if (n == 0) {
-            end_of_input_ = true;
-            return false;
-        }
-        if (errno != EINTR) {
-            throw std::system_error(errno, std::generic_category(), "cannot read the input");
-        }
+        throw std::system_error(errno, std::generic_category(), "cannot read the input");
     }
 }
 
-void CsvReader::fail(const char* message) {
+bool CsvReader::fill() {
+    if (end_of_input_) return false;
+    if (capturing_) {
+        captured_.append(block_.data() + capture_from_, available_ - capture_from_);
+        capture_from_ = 0;
+    }
+    block_offset_ += available_;
+    available_ = read_some(block_.data(), block_.size());
+    position_ = 0;
+    if (available_ == 0) end_of_input_ = true;
+    set_stop();
+    return available_ != 0;
+}
+
+void CsvReader::set_stop() {
+    const std::uint64_t used = block_offset_ + position_ - record_start_;
+    const std::uint64_t room = used >= record_limit_ ? 0 : record_limit_ - used;
+    stop_ = position_ + static_cast<std::size_t>(
+                            std::min<std::uint64_t>(room, available_ - position_));
+}
+
+// A byte order mark, as spreadsheet programs write it, is no part of the header. A pipe or
+// a FIFO may hand it over a byte at a time.
+void CsvReader::skip_byte_order_mark() {
+    at_start_ = false;
+    while (available_ < byte_order_mark.size() && !end_of_input_ &&
+           byte_order_mark.starts_with(std::string_view(block_.data(), available_))) {
+        const std::size_t n =
+            read_some(block_.data() + available_, block_.size() - available_);
+        if (n == 0) end_of_input_ = true;
+        available_ += n;
+    }
+    if (std::string_view(block_.data(), available_).starts_with(byte_order_mark)) {
+        position_ += byte_order_mark.size();
+        record_start_ = block_offset_ + position_;
+    }
+    set_stop();
+}
+
+// The first CR outside quotes decides: followed by an LF it is part of a CR LF line end,
+// otherwise the file ends its lines with CR alone.
+bool CsvReader::cr_ends_lines() {
+    if (position_ == available_) fill();
+    const bool lone_cr = position_ < available_ && block_[position_] != '\n';
+    line_ends_ = lone_cr ? LineEnds::Cr : LineEnds::Lf;
+    return lone_cr;
+}
+
+void CsvReader::skip_rest_of_line() {
+    while (position_ < available_ || fill()) {
+        const char* begin = block_.data() + position_;
+        const std::size_t size = available_ - position_;
+        const void* end = std::memchr(begin, '\n', size);
+        if (line_ends_ == LineEnds::Cr) {
+            const void* cr = std::memchr(begin, '\r', size);
+            if (cr != nullptr && (end == nullptr || cr < end)) end = cr;
+        }
+        if (end != nullptr) {
+            position_ = static_cast<std::size_t>(static_cast<const char*>(end) - block_.data()) + 1;
+            ++line_;
+            return;
+        }
+        position_ = available_;
+    }
+}
+
+void CsvReader::start_capture() {
+    capturing_ = true;
+    captured_.clear();
+    capture_from_ = position_;
+    capture_offset_ = block_offset_ + position_;
+    cut_text_size_ = text_.size();
+    cut_line_ = line_;
+}
+
+// The unclosed quote's field ends with its line; what came after is put back to be read.
+void CsvReader::cut_at_quote_line() {
+    std::string again = std::move(captured_);
+    again.append(block_.data() + capture_from_, available_ - capture_from_);
+    block_.assign(again.begin(), again.end());
+    block_offset_ = capture_offset_;
+    available_ = block_.size();
+    position_ = 0;
+    if (block_.size() < block_size) block_.resize(block_size);
+    capturing_ = false;
+    line_ = cut_line_ + 1;
+    text_.resize(cut_text_size_);
+    // The CR of a CR LF line end belongs to no field.
+    if (text_.size() > field_begin_ && text_.back() == '\r') text_.pop_back();
+}
+
+void CsvReader::fail(std::string message, std::uint64_t line) {
     if (record_->has_error) return;
     record_->has_error = true;
-    record_->error = CsvSyntaxError{spans_.size(), message};
+    record_->error = CsvSyntaxError{spans_.size(), line, std::move(message)};
 }
 
 void CsvReader::end_field() {
@@ -57,41 +149,74 @@ void CsvReader::end_field() {
     spans_.emplace_back(field_begin_, end);
     text_.resize(end);
     field_begin_ = end;
-    field_quoted_ = false;
+    if (field_quoted_) {
+        // Its quote closed (or was cut): nothing to read again.
+        record_->quoted = true;
+        capturing_ = false;
+        field_quoted_ = false;
+    }
 }
 
 bool CsvReader::next(CsvRecord& record) {
     enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted, AfterQuote };
 
+    if (skip_line_) {
+        skip_line_ = false;
+        skip_rest_of_line();
+    }
     record_ = &record;
     record.has_error = false;
+    record.quoted = false;
     record.fields.clear();
     record.line = line_;
     text_.clear();
     spans_.clear();
     field_begin_ = 0;
     field_quoted_ = false;
+    capturing_ = false;
+    record_start_ = block_offset_ + position_;
+    set_stop();
     State state = State::FieldStart;
-    bool any_byte = false;
 
     for (;;) {
-        if (position_ == available_ && !fill()) break;
-        if (at_start_) {
-            at_start_ = false;
-            // A byte order mark, as spreadsheet programs write it, is no part of the header.
-            const std::string_view head(block_.data(), available_);
-            if (head.starts_with(byte_order_mark)) position_ += byte_order_mark.size();
-            if (position_ == available_) continue;
+        if (position_ == stop_) {
+            if (position_ == available_) {
+                if (!fill()) break;
+                if (at_start_) skip_byte_order_mark();
+                continue;
+            }
+            // The record has no room left.
+            const std::string limit = std::to_string(record_limit_) + " bytes";
+            if (state == State::Quoted && capturing_) {
+                cut_at_quote_line();
+                fail("a quoted field not closed within " + limit +
+                         " (--max-record-bytes raises the limit); read to the end of its line",
+                     cut_line_);
+                end_field();
+                goto record_done;
+            }
+            // Nothing of the record is kept; the rest of its line is skipped unread.
+            spans_.clear();
+            record.has_error = false;
+            fail("a record longer than " + limit +
+                     ", not read (--max-record-bytes raises the limit)",
+                 record.line);
+            record.error.field = CsvSyntaxError::whole_record;
+            skip_line_ = true;
+            goto record_done;
         }
-        const char c = block_[position_++];
-        any_byte = true;
-        // Outside quotes a comma ends the field and an LF the record, whatever came before
-        // in the field (blanks, plain text, or a closed quote).
+        char c = block_[position_++];
         const bool quoted_text =
             state == State::Quoted || (state == State::QuoteInQuoted && c == '"');
+        if (c == '\r' && line_ends_ != LineEnds::Lf && !quoted_text) {
+            if (line_ends_ == LineEnds::Cr || cr_ends_lines()) c = '\n';
+        }
+        // Outside quotes a comma ends the field and a line end the record, whatever came
+        // before in the field (blanks, plain text, or a closed quote).
         if (!quoted_text && (c == ',' || c == '\n')) {
             end_field();
             if (c == '\n') {
+                if (line_ends_ == LineEnds::Unknown) line_ends_ = LineEnds::Lf;
                 ++line_;
                 goto record_done;
             }
@@ -111,14 +236,17 @@ bool CsvReader::next(CsvRecord& record) {
                 }
                 break;
             case State::Unquoted:
-                if (c == '"') fail("a quote inside a field that does not begin with one");
+                if (c == '"') fail("a quote inside a field that does not begin with one", line_);
                 text_ += c;
                 break;
             case State::Quoted:
                 if (c == '"') {
                     state = State::QuoteInQuoted;
                 } else {
-                    if (c == '\n') ++line_;
+                    if (c == '\n' || (c == '\r' && line_ends_ == LineEnds::Cr)) {
+                        if (!capturing_) start_capture();
+                        ++line_;
+                    }
                     text_ += c;
                 }
                 break;
@@ -128,11 +256,12 @@ bool CsvReader::next(CsvRecord& record) {
                     state = State::Quoted;
                     break;
                 }
+                capturing_ = false;
                 state = State::AfterQuote;
                 [[fallthrough]];
             case State::AfterQuote:
                 if (!is_blank(c) && c != '\r') {
-                    fail("text after the closing quote of a field");
+                    fail("text after the closing quote of a field", line_);
                     field_quoted_ = false;
                     text_ += c;
                     state = State::Unquoted;
@@ -141,8 +270,15 @@ bool CsvReader::next(CsvRecord& record) {
         }
     }
     // The end of the input.
-    if (!any_byte) return false;
-    if (state == State::Quoted) fail("a quoted field that is never closed");
+    if (block_offset_ + position_ == record_start_) return false;
+    if (state == State::Quoted) {
+        if (capturing_) {
+            cut_at_quote_line();
+            fail("a quoted field that is never closed; read to the end of its line", cut_line_);
+        } else {
+            fail("a quoted field that is never closed", line_);
+        }
+    }
     end_field();
 
 record_done:

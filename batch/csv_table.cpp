@@ -10,6 +10,7 @@
 
 #include "batch/csv_reader.h"
 #include "batch/decimal_text.h"
+#include "batch/message_text.h"
 #include "batch/row_evaluation.h"
 #include "batch/table_columns.h"
 #include "batch/trimmed.h"
@@ -20,17 +21,6 @@ namespace karventolumis::batch {
 namespace {
 
 constexpr std::size_t absent = static_cast<std::size_t>(-1);
-
-// A field's text inside a message: quoted, on one line, not endless.
-std::string shown(std::string_view text) {
-    constexpr std::size_t longest = 40;
-    std::string s = "\"";
-    for (char c : text.substr(0, longest)) {
-        s += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
-    }
-    if (text.size() > longest) s += "...";
-    return s + "\"";
-}
 
 // Where a problem lies and what it is.
 struct Problem {
@@ -61,8 +51,9 @@ private:
 };
 
 void Table::report(std::uint64_t line, std::size_t field, std::string_view text) {
-    std::string message = "line " + std::to_string(line) + ", column " + std::to_string(field + 1);
-    if (field < names_.size()) message += " (" + names_[field] + ")";
+    std::string message = "line " + std::to_string(line);
+    if (field != CsvSyntaxError::whole_record) message += ", column " + std::to_string(field + 1);
+    if (field < names_.size()) message += " (" + escaped(names_[field]) + ")";
     message += ": ";
     message += text;
     diagnostics_.message(message);
@@ -70,7 +61,7 @@ void Table::report(std::uint64_t line, std::size_t field, std::string_view text)
 
 bool Table::read_header(const CsvRecord& header, TableSummary& summary) {
     if (header.has_error) {
-        report(header.line, header.error.field, header.error.message);
+        report(header.error.line, header.error.field, header.error.message);
         return false;
     }
     for (std::string_view field : header.fields) names_.emplace_back(trimmed(field));
@@ -89,7 +80,7 @@ bool Table::read_header(const CsvRecord& header, TableSummary& summary) {
         }
         std::size_t& place = where_[static_cast<std::size_t>(*column)];
         if (place != absent) {
-            report(header.line, i, "a second column " + names_[i] + ", not read; column " +
+            report(header.line, i, "a second column " + escaped(names_[i]) + ", not read; column " +
                                        std::to_string(place + 1) + " is");
             ++summary.header_errors;
             continue;
@@ -200,7 +191,9 @@ void Table::process_row(const CsvRecord& row, TableSummary& summary) {
     ++summary.rows;
     Co2Conditions point;
     if (const std::optional<Problem> problem = read_row(row, point)) {
-        report(row.line, problem->field, problem->text);
+        // A CSV error names the line where it lies, which in a record of several lines
+        // need not be the first.
+        report(row.has_error ? row.error.line : row.line, problem->field, problem->text);
         ++summary.malformed;
         write_echo(row);
         out_.append(",,malformed\n");
@@ -212,9 +205,10 @@ void Table::process_row(const CsvRecord& row, TableSummary& summary) {
 
 }  // namespace
 
-TableSummary run_csv_table(int input_fd, OutputBuffer& out, Diagnostics& diagnostics) {
+TableSummary run_csv_table(int input_fd, OutputBuffer& out, Diagnostics& diagnostics,
+                           std::size_t record_limit) {
     TableSummary summary;
-    CsvReader reader(input_fd);
+    CsvReader reader(input_fd, record_limit);
     CsvRecord record;
     Table table(out, diagnostics);
 

@@ -1,6 +1,7 @@
 #include "batch/diagnostics.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 
@@ -13,12 +14,18 @@ using namespace std::chrono_literals;
 constexpr auto quiet_start = 1s;          // runs shorter than this show no progress at all
 constexpr auto refresh_interval = 250ms;  // fast enough to look alive, rare enough to cost nothing
 
-// Standard error is unbuffered: each message is one write, retried after an interruption.
-// A failure to write a message has nowhere to be reported and is let go.
+// Standard error is unbuffered: each message is one write, retried after an interruption,
+// and waited for when standard error was inherited in non-blocking mode and is full. A
+// failure to write a message has nowhere to be reported and is let go.
 void write_all(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = ::write(fd, text.data(), text.size());
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{fd, POLLOUT, 0};
+            ::poll(&ready, 1, -1);
+            continue;
+        }
         if (n <= 0) return;
         text.remove_prefix(static_cast<std::size_t>(n));
     }

@@ -6,10 +6,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <iostream>
+#include <limits>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -17,12 +23,16 @@
 #include "batch/csv_table.h"
 #include "batch/diagnostics.h"
 #include "batch/grid_table.h"
+#include "batch/message_text.h"
 #include "batch/output_buffer.h"
 #include "batch/table_columns.h"
 
 namespace {
 
 using namespace karventolumis::batch;
+
+// A grid larger than this is most likely a mistyped range.
+constexpr std::uint64_t default_max_grid_rows = 1'000'000'000;
 
 // Exit statuses.
 constexpr int all_rows_read = 0;
@@ -47,7 +57,11 @@ constexpr const char* footer = R"(CSV input (FILE, or standard input when FILE i
   point, and an optional exponent e or E with an optional sign (300, -1.5,
   .5, 2.5e-3). Not accepted here, unlike the console: D exponents (1.5D3),
   sign-only exponents (1.5+3), inf, nan. Blanks around a field are ignored,
-  fields may be quoted, empty lines are skipped.
+  fields may be quoted, empty lines are skipped. Lines end with LF, CR LF,
+  or CR alone when the first line ends so. A record longer than
+  --max-record-bytes is malformed and the rest of its line skipped; a quote
+  never closed (by the end of the input or within that limit) ends with the
+  line where it opened, and the lines after it are read as rows.
 
 Output (standard output), one row for every input row, in order:
   the input columns as read, then m_CO2 (mol/kg; the shortest text that
@@ -60,10 +74,11 @@ Output (standard output), one row for every input row, in order:
               where the console stops with a math error, e.g.
               "M6103 floating-point error: divide by zero"
     malformed the row could not be read: an unknown column, no value, text
-              where a number belongs, a row with too few or too many fields
+              where a number belongs, a row with too few or too many fields,
+              a record too long or a quote never closed
   A malformed row is named on standard error with its line and column; its
-  fields are echoed as read (up to the header's number of columns) and the
-  other rows are computed all the same.
+  fields are echoed as read (up to the header's number of columns; none of
+  a record too long) and the other rows are computed all the same.
 
 Grid (--grid): rows made from values instead of read. Give --function and
   one option per column of that function: --T_K, --P_bar, then --m_NaCl,
@@ -73,7 +88,8 @@ Grid (--grid): rows made from values instead of read. Give --function and
   number (so 0:1:0.1 gives 11 values, the 4th the same double as a typed
   0.3); END is included when START + k*STEP reaches it exactly; STEP may be
   negative. Rows: every combination, T_K outermost, then P_bar, then the
-  salt columns, the last varying fastest.
+  salt columns, the last varying fastest. A grid of more than --max-rows
+  rows is refused before anything is written.
 
 Exit status: 0 every row read and computed, whatever its status; 1 some rows
   malformed or columns unknown; 2 the command line, the input as a whole, or
@@ -83,6 +99,21 @@ Examples:
   karventolumis-batch points.csv > results.csv
   karventolumis-batch --grid --function 1 --T_K 273.15:533.15:10
       --P_bar 1,10,100:2000:100 --m_NaCl 0:4:0.5 > table.csv)";
+
+// A file name or a grid option is shown whole unless it is absurdly long.
+constexpr std::size_t longest_shown_argument = 1024;
+
+// Each line of `text` escaped, the line ends kept.
+std::string escaped_lines(std::string_view text) {
+    std::string out;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        out += escaped(text.substr(0, end), text.size());
+        if (end < text.size()) out += '\n';
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return out;
+}
 
 struct GridOptions {
     int function = 0;
@@ -127,11 +158,21 @@ int run(int argc, char** argv) {
     app.add_option("FILE", input_path, "CSV table to read; - or none: standard input");
     bool grid_mode = false;
     app.add_flag("--grid", grid_mode, "make the rows from the grid options, read no table");
+    std::size_t record_limit = default_record_limit;
+    app.add_option("--max-record-bytes", record_limit,
+                   "largest CSV record, line end included (default 1048576 bytes)")
+        ->type_name("N")
+        ->check(CLI::PositiveNumber);
 
     CLI::App* grid_options = app.add_option_group(
         "Grid options", "LIST: numbers and ranges START:END:STEP, separated by commas");
     GridOptions given;
     grid_options->add_option("--function", given.function, "1 NaCl solution, 2 seawater, 3 brine")
+        ->type_name("N");
+    std::uint64_t max_rows = default_max_grid_rows;
+    grid_options
+        ->add_option("--max-rows", max_rows,
+                     "largest grid written (default 1000000000 rows)")
         ->type_name("N");
     constexpr const char* grid_help[column_count] = {
         "", "temperatures (K)", "pressures (bar)", "NaCl molalities (mol/kg), function 1",
@@ -149,7 +190,11 @@ int run(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        const int status = app.exit(error);
+        // CLI11's messages quote the arguments, which may hold anything.
+        std::ostringstream help, message;
+        const int status = app.exit(error, help, message);
+        std::cout << help.str() << std::flush;
+        std::cerr << escaped_lines(message.str()) << std::flush;
         return status == 0 ? all_rows_read : not_done;
     }
 
@@ -161,13 +206,29 @@ int run(int argc, char** argv) {
                 diagnostics.message("--grid reads no FILE");
                 return not_done;
             }
+            if (app.count("--max-record-bytes") != 0) {
+                diagnostics.message("--max-record-bytes is for a CSV table, not --grid");
+                return not_done;
+            }
             if (given.function < 1 || given.function > 3) {
                 diagnostics.message("--grid needs --function 1, 2 or 3");
                 return not_done;
             }
             Grid grid;
             if (const std::string error = make_grid(given, grid); !error.empty()) {
-                diagnostics.message(error);
+                // The message quotes the option's items as given.
+                diagnostics.message(escaped(error, longest_shown_argument));
+                return not_done;
+            }
+            // A mistyped step or range must not fill the disk: refused before any output.
+            if (const std::uint64_t rows = grid_row_count(grid); rows > max_rows) {
+                diagnostics.message(
+                    "the grid has " +
+                    (rows == std::numeric_limits<std::uint64_t>::max()
+                         ? "more than " + std::to_string(rows)
+                         : std::to_string(rows)) +
+                    " rows, above the limit of " + std::to_string(max_rows) +
+                    "; nothing written (--max-rows raises the limit)");
                 return not_done;
             }
             run_grid(grid, out, diagnostics);
@@ -186,11 +247,12 @@ int run(int argc, char** argv) {
         if (input_path != "-") {
             fd = ::open(input_path.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0) {
-                diagnostics.message("cannot open " + input_path + ": " + std::strerror(errno));
+                diagnostics.message("cannot open " + escaped(input_path, longest_shown_argument) +
+                                    ": " + std::strerror(errno));
                 return not_done;
             }
         }
-        const TableSummary summary = run_csv_table(fd, out, diagnostics);
+        const TableSummary summary = run_csv_table(fd, out, diagnostics, record_limit);
         out.flush();
         diagnostics.finish();
         if (!summary.readable) return not_done;
@@ -218,6 +280,9 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write then fails with EFBIG, which is reported like any
+    // output that cannot be written, instead of the signal ending the program unannounced.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return run(argc, argv);
     } catch (const std::exception& error) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/batch/batch_run.h"
@@ -116,6 +118,15 @@ const UsageError usage_errors[] = {
      {"--grid", "--function", "1", "--T_K", "300", "--P_bar", "100", "--m_NaCl", "0", "points.csv"},
      "--grid reads no FILE"},
     {"grid_option_without_grid", {"--T_K", "300"}, "--T_K needs --grid"},
+    {"above_a_lowered_row_limit",
+     {"--grid", "--max-rows", "10", "--function", "1", "--T_K", "300", "--P_bar", "1:11:1",
+      "--m_NaCl", "0"},
+     "the grid has 11 rows, above the limit of 10; nothing written (--max-rows raises the limit)"},
+    {"row_limit_without_grid", {"--max-rows", "10"}, "--max-rows needs --grid"},
+    {"record_limit_with_grid",
+     {"--grid", "--max-record-bytes", "100", "--function", "1", "--T_K", "300", "--P_bar", "100",
+      "--m_NaCl", "0"},
+     "--max-record-bytes is for a CSV table, not --grid"},
 };
 
 class GridUsage : public ::testing::TestWithParam<UsageError> {};
@@ -140,6 +151,60 @@ TEST(Output, WriteFailureIsReported) {
         "");
     EXPECT_EQ(run.standard_error,
               "karventolumis-batch: cannot write the output: No space left on device\n");
+    EXPECT_EQ(run.exit_status, 2);
+}
+
+// A mistyped range must not fill the disk. The run is cut after a few hundred bytes, so
+// that a program that does start writing fails the test at once.
+TEST(Grid, HugeGridIsRefusedBeforeAnyOutput) {
+    const std::vector<std::string> ranges_1e9 = {"--function", "1", "--T_K", "0:1000:1",
+                                                 "--P_bar", "0:1000:1", "--m_NaCl", "0:999:1"};
+    std::vector<std::string> ranges_beyond_64_bits = {"--function", "3"};
+    for (const char* column : {"--T_K", "--P_bar", "--Na", "--K", "--Mg", "--Ca", "--Cl", "--SO4"}) {
+        ranges_beyond_64_bits.insert(ranges_beyond_64_bits.end(), {column, "1:300:1"});
+    }
+    const struct {
+        const std::vector<std::string>& ranges;
+        const char* rows;
+    } cases[] = {{ranges_1e9, "1002001000"},
+                 {ranges_beyond_64_bits, "more than 18446744073709551615"}};
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {
+            "-c", "{ \"$0\" --grid \"$@\" 2>&1; echo \"status $?\"; } | head -c 400",
+            testing::batch_program};
+        arguments.insert(arguments.end(), c.ranges.begin(), c.ranges.end());
+        const testing::ProgramRun run = testing::run_with_arguments("/bin/sh", arguments, "");
+        EXPECT_EQ(run.standard_output,
+                  std::string("karventolumis-batch: the grid has ") + c.rows +
+                      " rows, above the limit of 1000000000; nothing written (--max-rows raises "
+                      "the limit)\nstatus 2\n");
+    }
+}
+
+TEST(Grid, RowLimitIncludesItsValue) {
+    const testing::ProgramRun run =
+        run_batch({"--grid", "--max-rows", "11", "--function", "1", "--T_K", "300", "--P_bar",
+                   "1:11:1", "--m_NaCl", "0"});
+    EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+    EXPECT_EQ(lines_of(run.standard_output).size(), 12u);
+}
+
+// A file-size limit makes the write fail (EFBIG), reported like any other, instead of the
+// signal SIGXFSZ ending the program without a word.
+TEST(Output, FileSizeLimitIsAWriteFailure) {
+    char path[] = "/tmp/karventolumis-batch-fsize-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const testing::ProgramRun run = testing::run_with_arguments(
+        "/bin/sh",
+        {"-c",
+         "ulimit -f 1; exec \"$0\" --grid --function 1 --T_K 300:310:1 --P_bar 1:100:1 "
+         "--m_NaCl 0 >\"$1\"",
+         testing::batch_program, path},
+        "");
+    ::unlink(path);
+    EXPECT_EQ(run.standard_error, "karventolumis-batch: cannot write the output: File too large\n");
     EXPECT_EQ(run.exit_status, 2);
 }
 

@@ -80,6 +80,12 @@ const BadRow bad_rows[] = {
      R"(line 2, column 2 (T_K): text after the closing quote of a field)"},
     {"value_the_function_does_not_read", wide_header, "1,300,100,0,35", "1,300,100,0,35",
      R"(line 2, column 5 (salinity_permil): function 1 does not read salinity_permil; leave it empty)"},
+    // A record, unlike a blank line: one empty field.
+    {"quoted_empty_record", nacl_header, "\"\"", ",,,",
+     R"(line 2, column 2 (T_K): the row ends before this column: it has 1 fields, the header 4)"},
+    // The open quote takes its own line only; the good row after it is read again.
+    {"quote_never_closed", nacl_header, "1,\"300,100,0", "1,\"300,100,0\",,",
+     R"(line 2, column 2 (T_K): a quoted field that is never closed; read to the end of its line)"},
     {"salinity_beyond_single_precision", wide_header, "2,300,100,,1e39", "2,300,100,,1e39",
      R"(line 2, column 5 (salinity_permil): "1e39" is too large for single precision, in which the salinity is read)"},
 };
@@ -170,16 +176,6 @@ TEST(MalformedTable, RepeatedColumnIsReportedAndNotRead) {
     EXPECT_EQ(run.exit_status, 1);
 }
 
-TEST(MalformedTable, UnclosedQuoteTakesTheRestOfTheInput) {
-    const testing::ProgramRun run =
-        run_batch({}, nacl_header + "\n1,\"300,100,0\n" + good_row + "\n");
-    EXPECT_EQ(run.standard_output,
-              nacl_header + ",m_CO2,status\n1,\"300,100,0\n" + good_row + "\n\",,,,malformed\n");
-    EXPECT_EQ(run.standard_error,
-              program_prefix + "line 2, column 2 (T_K): a quoted field that is never closed\n" +
-                  program_prefix + "1 of 1 rows malformed, marked so in the output\n");
-    EXPECT_EQ(run.exit_status, 1);
-}
 
 // Tables that cannot be read at all: a message, no output, exit status 2.
 struct UnreadableTable {
@@ -198,7 +194,7 @@ const UnreadableTable unreadable_tables[] = {
     {"no_pressure_column", "function,T_K,m_NaCl\n1,300,0\n",
      "line 1: no column P_bar; every table has the columns function, T_K and P_bar"},
     {"header_not_csv", "function,\"T_K,P_bar\n1,300,100\n",
-     "line 1, column 2: a quoted field that is never closed"},
+     "line 1, column 2: a quoted field that is never closed; read to the end of its line"},
 };
 
 class Unreadable : public ::testing::TestWithParam<UnreadableTable> {};

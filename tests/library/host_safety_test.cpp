@@ -219,7 +219,7 @@ TEST(Threads, EachEvaluationKeepsItsOwnOutcomeAndTheProcessHandlerIsNotUsed) {
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 300; ++round) {
-                const std::size_t i = (static_cast<std::size_t>(t) + round) % std::size(calls);
+                const std::size_t i = (static_cast<std::size_t>(t) + static_cast<std::size_t>(round)) % std::size(calls);
                 if (!(outcome_of(calls[i]) == reference[i])) ++mismatches;
             }
         });

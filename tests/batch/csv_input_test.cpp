@@ -1,0 +1,225 @@
+// CSV input at its edges: records past the size limit, quotes never closed, CR-only line
+// ends, a byte order mark that arrives in pieces, and a non-blocking standard input. Each
+// costs at most its own row; the rows around it are computed.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <ostream>
+#include <string>
+#include <sys/ioctl.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "batch/csv_reader.h"
+#include "model/co2_solubility.h"
+#include "tests/batch/batch_run.h"
+
+namespace karventolumis {
+namespace {
+
+using testing::run_batch;
+
+const std::string header = "function,T_K,P_bar,m_NaCl";
+const std::string output_header = header + ",m_CO2,status\n";
+const std::string prefix = "karventolumis-batch: ";
+
+std::string computed(const std::string& row) {
+    const double m = evaluate_co2_molality({300.0, 100.0, NaClSolution{0.0}}).molality;
+    return row + "," + testing::shortest_text(m) + ",ok\n";
+}
+
+struct LimitCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string row;     // between the header and a good row
+    std::string output;  // the row's line in the output
+    std::string message;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
+
+// The header's 26 bytes, line end included, are the smallest limit that reads it.
+const std::string zeros(2 * 1024 * 1024, '0');
+const LimitCase limit_cases[] = {
+    {"at_the_limit", {"--max-record-bytes", "26"}, "1,300.0000000000000,100,0\n",
+     computed("1,300.0000000000000,100,0"), ""},
+    {"one_byte_past", {"--max-record-bytes", "26"}, "1,300.00000000000000,100,0\n",
+     ",,,,,malformed\n",
+     prefix + "line 2: a record longer than 26 bytes, not read (--max-record-bytes raises the limit)\n"},
+    // The default limit: a 2 MiB field (of zeros: 0 as m_NaCl) is not read unless raised.
+    {"default_limit", {}, "1,300,100," + zeros + "\n", ",,,,,malformed\n",
+     prefix + "line 2: a record longer than 1048576 bytes, not read (--max-record-bytes raises the limit)\n"},
+    {"raised_limit", {"--max-record-bytes", "3000000"}, "1,300,100," + zeros + "\n",
+     computed("1,300,100," + zeros), ""},
+    // Past the limit the rest of the line is skipped: its quote opens nothing.
+    {"rest_of_line_skipped", {"--max-record-bytes", "26"},
+     "1,300,100,0,\"" + std::string(20, 'x') + "\n", ",,,,,malformed\n",
+     prefix + "line 2: a record longer than 26 bytes, not read (--max-record-bytes raises the limit)\n"},
+    // A quote left open: its field ends with its line, the lines after are rows again.
+    {"quote_open_past_the_limit", {"--max-record-bytes", "30"}, "1,\"300,100,0\n",
+     "1,\"300,100,0\",,,,malformed\n",
+     prefix + "line 2, column 2 (T_K): a quoted field not closed within 30 bytes "
+              "(--max-record-bytes raises the limit); read to the end of its line\n"},
+    {"quote_closed_within_the_limit", {"--max-record-bytes", "40"}, "1,\"300\n\",100,0\n",
+     "1,\"300\n\",100,0,,malformed\n",
+     prefix + "line 2, column 2 (T_K): \"300\\x0a\" is not a plain decimal number\n"},
+};
+
+class RecordLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(RecordLimit, CostsOnlyItsRow) {
+    const LimitCase& c = GetParam();
+    const std::string good = "1,300,100,0\n";
+    const testing::ProgramRun run =
+        run_batch(c.arguments, header + "\n" + c.row + good + good + good);
+    const bool bad = !c.message.empty();
+    EXPECT_EQ(run.standard_output, output_header + c.output + computed("1,300,100,0") +
+                                       computed("1,300,100,0") + computed("1,300,100,0"));
+    EXPECT_EQ(run.standard_error,
+              bad ? c.message + prefix + "1 of 4 rows malformed, marked so in the output\n" : "");
+    EXPECT_EQ(run.exit_status, bad ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CsvInput, RecordLimit, ::testing::ValuesIn(limit_cases),
+                         [](const ::testing::TestParamInfo<LimitCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A file of zeros has no line end: the header is refused at the limit, in bounded memory
+// (the address space here is far below what reading it whole would take).
+TEST(CsvInput, EndlessRecordIsRefusedInBoundedMemory) {
+    const testing::ProgramRun run = testing::run_with_arguments(
+        "/bin/sh", {"-c", "ulimit -v 300000; exec \"$0\" /dev/zero", testing::batch_program}, "");
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_EQ(run.standard_error,
+              prefix + "line 1: a record longer than 1048576 bytes, not read "
+                       "(--max-record-bytes raises the limit)\n");
+    EXPECT_EQ(run.exit_status, 2);
+}
+
+// At the end of the input the open quote is named at its own line, however many follow.
+TEST(CsvInput, QuoteNeverClosedCostsOnlyItsLine) {
+    std::string rows;
+    for (int i = 0; i < 1000; ++i) rows += "1,300,100,0\n";
+    const testing::ProgramRun run =
+        run_batch({}, header + "\n1,300,100,0\n1,\"300,100,0\n" + rows);
+    std::string expected = output_header + computed("1,300,100,0") + "1,\"300,100,0\",,,,malformed\n";
+    for (int i = 0; i < 1000; ++i) expected += computed("1,300,100,0");
+    EXPECT_EQ(run.standard_output, expected);
+    EXPECT_EQ(run.standard_error,
+              prefix + "line 3, column 2 (T_K): a quoted field that is never closed; read to the "
+                       "end of its line\n" +
+                  prefix + "1 of 1002 rows malformed, marked so in the output\n");
+    EXPECT_EQ(run.exit_status, 1);
+}
+
+// Line ends of CR alone, as old spreadsheet programs write them: each CR is a line end,
+// also in the line numbers of messages; a CR inside quotes stays in the field.
+TEST(CsvInput, CrOnlyLineEndsAreLineEnds) {
+    const testing::ProgramRun run = run_batch(
+        {}, header + ",note\r1,300,100,0,\"a\rb\"\r\r1,300,abc,0,x\r1,300,100,0,y");
+    EXPECT_EQ(run.standard_output, header + ",note,m_CO2,status\n" +
+                                       computed("1,300,100,0,\"a\rb\"") +
+                                       "1,300,abc,0,x,,malformed\n" + computed("1,300,100,0,y"));
+    EXPECT_EQ(run.standard_error.substr(run.standard_error.find('\n') + 1),
+              prefix + "line 5, column 3 (P_bar): \"abc\" is not a plain decimal number\n" +
+                  prefix + "1 of 3 rows malformed, marked so in the output\n");
+}
+
+// The input of a CsvReader from a pipe, written by another thread piece by piece: each
+// piece is written only when the reader has taken all before it, so that each of its
+// reads returns exactly one piece.
+class PipeInput {
+public:
+    explicit PipeInput(bool non_blocking = false) {
+        if (::pipe(ends_) != 0) throw std::runtime_error("pipe failed");
+        if (non_blocking) ::fcntl(ends_[0], F_SETFL, O_NONBLOCK);
+    }
+    // A reader that gave up early leaves the writer waiting no longer.
+    ~PipeInput() {
+        stop_ = true;
+        if (writer_.joinable()) writer_.join();
+        ::close(ends_[0]);
+    }
+    int fd() const { return ends_[0]; }
+
+    // `delay` before the first piece.
+    void write_pieces(std::vector<std::string> pieces, std::chrono::milliseconds delay = {}) {
+        writer_ = std::thread([this, pieces = std::move(pieces), delay] {
+            std::this_thread::sleep_for(delay);
+            for (const std::string& piece : pieces) {
+                if (stop_) break;
+                int unread = 1;
+                while (!stop_ && ::ioctl(ends_[0], FIONREAD, &unread) == 0 && unread > 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                if (::write(ends_[1], piece.data(), piece.size()) !=
+                    static_cast<ssize_t>(piece.size())) {
+                    break;
+                }
+            }
+            ::close(ends_[1]);
+        });
+    }
+
+private:
+    int ends_[2];
+    std::atomic<bool> stop_ = false;
+    std::thread writer_;
+};
+
+std::vector<std::string> fields(const batch::CsvRecord& record) {
+    return {record.fields.begin(), record.fields.end()};
+}
+
+struct MarkCase {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::vector<std::string> first_record;
+};
+
+void PrintTo(const MarkCase& c, std::ostream* out) { *out << c.name; }
+
+const MarkCase mark_cases[] = {
+    {"byte_by_byte", {"\xEF", "\xBB", "\xBF", "function,T_K\n"}, {"function", "T_K"}},
+    {"two_then_one", {"\xEF\xBB", "\xBF" "function,T_K\n"}, {"function", "T_K"}},
+    {"a_mark_s_start_only", {"\xEF", "function\n"}, {"\xEF" "function"}},
+    {"mark_cut_by_the_end", {"\xEF", "\xBB"}, {"\xEF\xBB"}},
+};
+
+class ByteOrderMark : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(ByteOrderMark, IsRecognisedHoweverItArrives) {
+    PipeInput input;
+    input.write_pieces(GetParam().pieces);
+    batch::CsvReader reader(input.fd());
+    batch::CsvRecord record;
+    ASSERT_TRUE(reader.next(record));
+    EXPECT_EQ(fields(record), GetParam().first_record);
+    EXPECT_FALSE(reader.next(record));
+}
+
+INSTANTIATE_TEST_SUITE_P(CsvInput, ByteOrderMark, ::testing::ValuesIn(mark_cases),
+                         [](const ::testing::TestParamInfo<MarkCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A non-blocking input with nothing in it yet is waited for, not taken for a failed read.
+TEST(CsvInput, NonBlockingInputIsWaitedFor) {
+    PipeInput input(/*non_blocking=*/true);
+    input.write_pieces({"a,b\n", "c,d\n"}, std::chrono::milliseconds(50));
+    batch::CsvReader reader(input.fd());
+    batch::CsvRecord record;
+    ASSERT_TRUE(reader.next(record));
+    EXPECT_EQ(fields(record), (std::vector<std::string>{"a", "b"}));
+    ASSERT_TRUE(reader.next(record));
+    EXPECT_EQ(fields(record), (std::vector<std::string>{"c", "d"}));
+    EXPECT_FALSE(reader.next(record));
+}
+
+}  // namespace
+}  // namespace karventolumis

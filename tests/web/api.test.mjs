@@ -1,0 +1,195 @@
+// The server's HTTP face from a plain client on loopback: the answers, the limits on what a
+// request may ask, and what it never serves.
+
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import http from "node:http";
+import { startServer } from "./web_support.mjs";
+
+let server;
+before(async () => { server = await startServer(); });
+after(async () => { assert.equal(await server?.stop(), 0, "the server ends cleanly on SIGTERM"); });
+
+async function post(body) {
+  const response = await fetch(`${server.base}/api/co2`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: typeof body === "string" ? body : JSON.stringify(body),
+  });
+  return { status: response.status, headers: response.headers, body: await response.json() };
+}
+
+// A request with the path exactly as written (fetch would resolve the dots).
+function rawGet(path) {
+  const { hostname, port } = new URL(server.base);
+  return new Promise((resolve, reject) => {
+    http.get({ hostname, port, path }, (res) => {
+      let body = "";
+      res.on("data", (c) => { body += c; });
+      res.on("end", () => resolve({ status: res.statusCode, body }));
+    }).on("error", reject);
+  });
+}
+
+const nacl = { function: 1, T_K: "323.15", P_bar: "100", m_NaCl: "1" };
+
+test("one point and an array of points, the batch program's columns and statuses", async () => {
+  const one = await post(nacl);
+  assert.equal(one.status, 200);
+  assert.equal(one.body.status, "ok");
+  assert.equal(one.body.console, ".9356");
+  assert.equal(Number(one.body.g_CO2_per_kg_water), Number(one.body.m_CO2) * 44.009);
+
+  const many = await post([
+    nacl,
+    { function: 2, T_K: 298.15, P_bar: 50, salinity_permil: 35 },
+    { function: 3, T_K: "350", P_bar: "200", Na: "0.5", K: "0.05", Mg: "0.1", Ca: "0.02", Cl: "0.8", SO4: "0.05" },
+    { function: 1, T_K: "300", P_bar: "0.01", m_NaCl: "0" },
+    { function: 1, T_K: "275", P_bar: "100", m_NaCl: "0" },
+    { function: 1, T_K: "533.3", P_bar: "100", m_NaCl: "0" },
+    { function: 2, T_K: "300", P_bar: "100", salinity_permil: "1000" },
+  ]);
+  assert.equal(many.status, 200);
+  assert.deepEqual(many.body.map((r) => r.status),
+    ["ok", "ok", "ok", "vapour", "hydrate", "range", "M6103 floating-point error: divide by zero"]);
+  assert.equal(many.body[0].m_CO2, one.body.m_CO2);
+  assert.deepEqual([many.body[1].console, many.body[2].console], ["1.0446", ".9992"]);
+  assert.equal(many.body[5].note, "T_K at or above 533.2");
+  assert.equal(many.body[5].m_CO2, null);
+  assert.deepEqual(many.body[5].refusal, { field: "T", quantity: "T_K", side: "at or above",
+    limit: "533.2000122070312", value: "533.3" });
+});
+
+test("a JSON number means the same as its text; °C and MPa are the typed kelvin and bar", async () => {
+  const texts = await post({ function: 1, T_K: "298.52", P_bar: "50", m_NaCl: "0.1" });
+  const numbers = await post({ function: 1, T_K: 298.52, P_bar: 50, m_NaCl: 0.1 });
+  const units = await post({ function: 1, T_C: "25.37", P_MPa: "5", m_NaCl: "0.1" });
+  const unitNumbers = await post({ function: 1, T_C: 25.37, P_MPa: 5.0, m_NaCl: 0.1 });
+  for (const r of [numbers, units, unitNumbers]) {
+    assert.equal(r.status, 200);
+    assert.equal(r.body.m_CO2, texts.body.m_CO2);
+    assert.equal(r.body.T_K, "298.52");
+    assert.equal(r.body.P_bar, "50");
+  }
+});
+
+test("every bad field is answered with 400, a message and the field's name", async () => {
+  const cases = [
+    { name: "text", point: { ...nacl, T_K: "warm" }, field: "T_K", message: /not a number/ },
+    { name: "NaN", point: { ...nacl, P_bar: "NaN" }, field: "P_bar", message: /not a number/ },
+    { name: "infinity", point: { ...nacl, P_bar: "inf" }, field: "P_bar", message: /not a number/ },
+    { name: "a D exponent", point: { ...nacl, m_NaCl: "1D0" }, field: "m_NaCl", message: /not a number/ },
+    { name: "a number and more", point: { ...nacl, m_NaCl: "1 mol" }, field: "m_NaCl", message: /not a number/ },
+    { name: "beyond the doubles", point: { ...nacl, T_K: "1e400" }, field: "T_K", message: /beyond the range of double/ },
+    { name: "beyond the floats", point: { function: 2, T_K: "300", P_bar: "1", salinity_permil: "1e39" }, field: "salinity_permil", message: /single-precision/ },
+    { name: "missing", point: { function: 1, T_K: "300", m_NaCl: "1" }, field: "P_bar", message: /function 1 needs P_bar/ },
+    { name: "two units", point: { ...nacl, T_C: "50" }, field: "T_K", message: /once/ },
+    { name: "a wrong unit", point: { function: 1, T_F: "100", P_bar: "1", m_NaCl: "0" }, field: "T_F", message: /unknown field/ },
+    { name: "not read by the function", point: { ...nacl, Na: "1" }, field: "Na", message: /not read by function 1/ },
+    { name: "no such function", point: { ...nacl, function: 4 }, field: "function", message: /1 \(NaCl solution\)/ },
+    { name: "null", point: { ...nacl, m_NaCl: null }, field: "m_NaCl", message: /number or a string/ },
+    { name: "an object", point: { ...nacl, m_NaCl: { v: 1 } }, field: "m_NaCl", message: /number or a string/ },
+  ];
+  for (const c of cases) {
+    const r = await post(c.point);
+    assert.equal(r.status, 400, c.name);
+    assert.equal(r.headers.get("content-type"), "application/json", c.name);
+    assert.equal(r.body.field, c.field, c.name);
+    assert.match(r.body.error, c.message, c.name);
+  }
+  const inArray = await post([nacl, nacl, { ...nacl, T_K: "" }]);
+  assert.equal(inArray.status, 400);
+  assert.equal(inArray.body.index, 2);
+  assert.match(inArray.body.error, /^point 2: T_K: no value/);
+  for (const body of ["{", "42", "[1]", ""]) {
+    const r = await post(body);
+    assert.equal(r.status, 400, body);
+    assert.ok(r.body.error.length > 0, body);
+  }
+});
+
+test("past the body and point limits: 413 with a message", async () => {
+  const big = await post(`[${" ".repeat(1024 * 1024)}]`);
+  assert.equal(big.status, 413);
+  assert.match(big.body.error, /larger than 1048576 bytes/);
+  const many = await post(Array(10001).fill(nacl));
+  assert.equal(many.status, 413);
+  assert.match(many.body.error, /10001 points in one request; at most 10000/);
+  const limit = await post(Array(10000).fill(nacl));
+  assert.equal(limit.status, 200);
+  assert.equal(limit.body.length, 10000);
+});
+
+test("curves: the range in its own unit, JSON or CSV, bounded", async () => {
+  const get = async (query) => {
+    const r = await fetch(`${server.base}/api/curve?${query}`);
+    return { status: r.status, headers: r.headers, text: await r.text() };
+  };
+  const celsius = await get("function=1&T_C=0:100:12.5&P_bar=50&m_NaCl=0");
+  assert.equal(celsius.status, 200);
+  const c = JSON.parse(celsius.text);
+  assert.equal(c.varied, "T_C");
+  assert.deepEqual(c.x, ["0", "12.5", "25", "37.5", "50", "62.5", "75", "87.5", "100"]);
+  assert.deepEqual(c.points.map((p) => p.T_K),
+    ["273.15", "285.65", "298.15", "310.65", "323.15", "335.65", "348.15", "360.65", "373.15"]);
+  const decimal = JSON.parse((await get("function=1&T_K=300&P_bar=1&m_NaCl=0:1:0.1")).text);
+  assert.equal(decimal.x.length, 11);
+  assert.equal(decimal.x[3], "0.3");
+
+  const csv = await get("function=1&T_K=323.15&P_bar=0:40:20&m_NaCl=1&format=csv");
+  assert.equal(csv.status, 200);
+  assert.match(csv.headers.get("content-type"), /^text\/csv/);
+  assert.match(csv.headers.get("content-disposition"), /attachment/);
+  const lines = csv.text.trimEnd().split("\n");
+  assert.equal(lines[0], "function,T_K,P_bar,m_NaCl,salinity_permil,Na,K,Mg,Ca,Cl,SO4,m_CO2,status,note");
+  assert.match(lines[1], /^1,323\.15,0,1,,,,,,,,,vapour,P_bar at or below the vapour pressure [\d.]+ bar$/);
+  assert.match(lines[2], /^1,323\.15,20,1,,,,,,,,0\.\d+,ok,$/);
+
+  const bad = [
+    { query: "function=1&T_K=300&P_bar=1&m_NaCl=0", message: /exactly one field written as a range/ },
+    { query: "function=1&T_K=300:310:1&P_bar=1:2:1&m_NaCl=0", message: /exactly one field/ },
+    { query: "function=1&T_K=300&P_bar=1:100000:1&m_NaCl=0", message: /at most 2001 points/ },
+    { query: "function=1&T_K=300&P_bar=1:10:0&m_NaCl=0", message: /STEP must not be 0/ },
+    { query: "function=1&T_K=300&P_bar=10:1:1&m_NaCl=0", message: /from START toward END/ },
+    { query: "function=1&T_K=300&P_bar=1:x:1&m_NaCl=0", message: /plain decimals/ },
+    { query: "function=1&T_K=abc&P_bar=1:10:1&m_NaCl=0", message: /T_K: "abc" is not a number/ },
+    { query: "function=1&T_K=300&P_bar=1:10:1&m_NaCl=0&format=xml", message: /format "xml"/ },
+  ];
+  for (const b of bad) {
+    const r = await get(b.query);
+    assert.equal(r.status, 400, b.query);
+    assert.match(JSON.parse(r.text).error, b.message, b.query);
+  }
+});
+
+test("only the page's own files, each with the security headers", async () => {
+  for (const path of ["/", "/app.js", "/style.css", "/vendor/uplot/uPlot.iife.min.js", "/vendor/uplot/uPlot.min.css"]) {
+    const r = await fetch(`${server.base}${path}`);
+    assert.equal(r.status, 200, path);
+    assert.match(r.headers.get("content-security-policy"), /default-src 'none'; script-src 'self'/, path);
+    assert.equal(r.headers.get("x-content-type-options"), "nosniff", path);
+  }
+  for (const path of ["/index.html/../app.js", "/vendor/uplot/../../web_assets.cpp", "/../../../etc/passwd",
+    "/%2e%2e/%2e%2e/etc/passwd", "/assets/index.html", "/CMakeLists.txt", "/vendor/"]) {
+    const r = await rawGet(path);
+    assert.equal(r.status, 404, path);
+    assert.doesNotMatch(r.body, /root:|add_library|#include/, path);
+  }
+  const api = await fetch(`${server.base}/api/co2`, { method: "POST", body: JSON.stringify(nacl) });
+  assert.match(api.headers.get("content-security-policy"), /default-src 'none'/);
+});
+
+test("the vendored chart library is the pinned npm package's file", async (t) => {
+  const { readFileSync, existsSync } = await import("node:fs");
+  const root = new URL("../../", import.meta.url);
+  const installed = new URL("node_modules/uplot/", root);
+  if (!existsSync(installed)) return t.skip("uplot is not installed (npm ci)");
+  const pinned = JSON.parse(readFileSync(new URL("package.json", root))).devDependencies.uplot;
+  assert.equal(JSON.parse(readFileSync(new URL("package.json", installed))).version, pinned);
+  assert.match(readFileSync(new URL("web/VENDORED.md", root), "utf8"), new RegExp(`Version: \\*\\*${pinned.replaceAll(".", "\\.")}\\*\\*`));
+  for (const [vendored, original] of [["uPlot.iife.min.js", "dist/uPlot.iife.min.js"],
+    ["uPlot.min.css", "dist/uPlot.min.css"], ["LICENSE", "LICENSE"]]) {
+    assert.ok(readFileSync(new URL(`web/assets/vendor/uplot/${vendored}`, root))
+      .equals(readFileSync(new URL(original, installed))), vendored);
+  }
+});

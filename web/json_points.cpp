@@ -1,0 +1,73 @@
+#include "web/json_points.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "web/point_results.h"
+
+namespace karventolumis::web {
+
+namespace {
+
+using nlohmann::json;
+
+std::variant<PointInput, RequestError> read_object(const json& object) {
+    FieldTexts fields;
+    fields.reserve(object.size());
+    for (const auto& [name, value] : object.items()) {
+        std::string text;
+        if (value.is_string()) {
+            text = value.get<std::string>();
+        } else if (value.is_number_unsigned()) {
+            text = std::to_string(value.get<std::uint64_t>());
+        } else if (value.is_number_integer()) {
+            text = std::to_string(value.get<std::int64_t>());
+        } else if (value.is_number_float()) {
+            const double v = value.get<double>();
+            if (!std::isfinite(v)) return request_error::too_large(name, false);
+            text = shortest_text(v);
+        } else {
+            return request_error::not_text_or_number(name);
+        }
+        fields.push_back({name, std::move(text)});
+    }
+    return read_point(fields);
+}
+
+RequestError at_index(RequestError error, std::size_t index) {
+    error.message = "point " + std::to_string(index) + ": " + error.message;
+    error.index = static_cast<long>(index);
+    return error;
+}
+
+}  // namespace
+
+std::variant<PointsRequest, RequestError> read_points_json(std::string_view body) {
+    json document;
+    try {
+        document = json::parse(body);
+    } catch (const json::exception& e) {
+        return request_error::bad_json(e.what());
+    }
+    PointsRequest request;
+    if (document.is_object()) {
+        auto point = read_object(document);
+        if (auto* error = std::get_if<RequestError>(&point)) return *error;
+        request.points.push_back(std::get<PointInput>(std::move(point)));
+        return request;
+    }
+    if (!document.is_array()) return request_error::not_a_point(0);
+    if (document.size() > max_points_per_request) return request_error::too_many_points(document.size());
+    request.is_array = true;
+    request.points.reserve(document.size());
+    for (std::size_t i = 0; i < document.size(); ++i) {
+        if (!document[i].is_object()) return request_error::not_a_point(i);
+        auto point = read_object(document[i]);
+        if (auto* error = std::get_if<RequestError>(&point)) return at_index(*error, i);
+        request.points.push_back(std::get<PointInput>(std::move(point)));
+    }
+    return request;
+}
+
+}  // namespace karventolumis::web

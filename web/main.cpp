@@ -1,0 +1,101 @@
+// karventolumis-web: the calculator as a page in the browser, served from this machine. It
+// binds the loopback address unless told otherwise, serves only its own files and the JSON
+// API, and prints the address to open.
+
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <pthread.h>
+#include <thread>
+
+#include "web/api_server.h"
+#include "web/web_assets.h"
+
+namespace {
+
+using namespace karventolumis::web;
+
+constexpr int served = 0;
+constexpr int not_started = 2;
+
+int run(int argc, char** argv) {
+    CLI::App app(
+        "Serves the CO2 solubility calculator as a web page: the three functions, with curves,\n"
+        "computed with the console program's checks and numbers. Open the printed address.",
+        "karventolumis-web");
+    app.set_version_flag("--version", "karventolumis-web " KARVENTOLUMIS_VERSION,
+                         "Print the version and exit");
+    std::string host = "127.0.0.1";
+    int port = 8080;
+    app.add_option("--host", host,
+                   "address to listen on; the default serves this machine only")
+        ->capture_default_str();
+    app.add_option("--port", port, "TCP port; 0 picks a free one (printed)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 65535));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int status = app.exit(error);
+        return status == 0 ? served : not_started;
+    }
+
+    const auto directory = find_asset_directory();
+    if (!directory) {
+        std::cerr << "karventolumis-web: the page's files are not installed "
+                     "(share/karventolumis/web beside the program's bin directory)\n";
+        return not_started;
+    }
+    std::string missing;
+    const auto assets = load_assets(*directory, missing);
+    if (!assets) {
+        std::cerr << "karventolumis-web: cannot read " << missing << "\n";
+        return not_started;
+    }
+
+    // SIGINT and SIGTERM end the server cleanly: they are blocked in every thread and a
+    // thread of its own waits for them.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+    WebServer server;
+    set_up_server(server, *assets);
+    const int bound = server.bind(host, port);
+    if (bound <= 0) {
+        std::cerr << "karventolumis-web: cannot listen on " << host << " port " << port << "\n";
+        return not_started;
+    }
+    const bool v6 = host.find(':') != std::string::npos;
+    std::cout << "karventolumis-web: serving the calculator at http://" << (v6 ? "[" : "") << host
+              << (v6 ? "]" : "") << ":" << bound << "/  (Ctrl+C stops it)\n"
+              << "karventolumis-web: page files from " << directory->string() << std::endl;
+
+    std::thread stopper([&server, &stop_signals] {
+        int signal = 0;
+        sigwait(&stop_signals, &signal);
+        server.stop();
+    });
+    const bool listened = server.listen_after_bind();
+    if (!listened) {
+        // The listening ended by itself: wake the signal thread so that it can be joined.
+        pthread_kill(stopper.native_handle(), SIGTERM);
+    }
+    stopper.join();
+    return listened ? served : not_started;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "karventolumis-web: " << error.what() << "\n";
+        return not_started;
+    }
+}

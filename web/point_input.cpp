@@ -1,0 +1,146 @@
+#include "web/point_input.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "model/number_text.h"
+#include "model/unit_text.h"
+#include "web/point_fields.h"
+#include "web/point_results.h"
+
+namespace karventolumis::web {
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+namespace {
+
+// The table column a field fills (the unit variants fill the kelvin and bar columns).
+std::size_t column_of(Field field) {
+    switch (field) {
+        case Field::Function: return 0;
+        case Field::T_K:
+        case Field::T_C: return 1;
+        case Field::P_bar:
+        case Field::P_MPa: return 2;
+        default: return static_cast<std::size_t>(field) - static_cast<std::size_t>(Field::m_NaCl) + 3;
+    }
+}
+
+struct Reader {
+    std::array<const FieldText*, field_count> given{};
+    PointInput point;
+
+    const FieldText* text_of(Field f) const { return given[static_cast<std::size_t>(f)]; }
+
+    // A temperature or pressure in its unit, converted by the library's exact unit rule: the
+    // double of the same value typed in kelvin or bar. Its column text is then the shortest
+    // text of that double, which reads back as the same double.
+    static ParsedNumber<double> parse_in_unit(Field field, std::string_view text) {
+        switch (field) {
+            case Field::T_K: return parse_temperature_K(text, TemperatureUnit::Kelvin);
+            case Field::T_C: return parse_temperature_K(text, TemperatureUnit::Celsius);
+            case Field::P_bar: return parse_pressure_bar(text, PressureUnit::Bar);
+            case Field::P_MPa: return parse_pressure_bar(text, PressureUnit::Megapascal);
+            default: return parse_decimal(text);
+        }
+    }
+
+    std::optional<RequestError> read_double(Field field, double& out) {
+        const std::string_view text = trimmed(text_of(field)->text);
+        const ParsedNumber<double> v = parse_in_unit(field, text);
+        if (v.error == NumberError::NotANumber) return request_error::not_a_number(field_name(field), text);
+        if (v.error == NumberError::TooLarge) return request_error::too_large(field_name(field), false);
+        const bool converted = field == Field::T_C || field == Field::P_MPa;
+        point.column_texts[column_of(field)] = converted ? shortest_text(v.value) : std::string(text);
+        out = v.value;
+        return std::nullopt;
+    }
+
+    std::optional<RequestError> read_float(Field field, float& out) {
+        const std::string_view text = trimmed(text_of(field)->text);
+        point.column_texts[column_of(field)] = std::string(text);
+        const ParsedNumber<float> v = parse_decimal_real32(text);
+        if (v.error == NumberError::NotANumber) return request_error::not_a_number(field_name(field), text);
+        if (v.error == NumberError::TooLarge)
+            return request_error::too_large(field_name(field), true);
+        out = v.value;
+        return std::nullopt;
+    }
+
+    // One of the two unit variants of a quantity, and the one that was given.
+    std::variant<Field, RequestError> either(Field first, Field second, std::string_view quantity,
+                                             int function) const {
+        if (text_of(first) && text_of(second))
+            return request_error::given_twice(quantity, field_name(first), field_name(second));
+        if (text_of(first)) return first;
+        if (text_of(second)) return second;
+        return request_error::missing_field(field_name(first), function);
+    }
+};
+
+}  // namespace
+
+std::variant<PointInput, RequestError> read_point(const FieldTexts& fields) {
+    Reader r;
+    for (const FieldText& f : fields) {
+        const auto field = field_named(f.name);
+        if (!field) return request_error::unknown_field(f.name);
+        auto& slot = r.given[static_cast<std::size_t>(*field)];
+        if (slot) return request_error::duplicate_field(f.name);
+        slot = &f;
+    }
+
+    const FieldText* function_text = r.text_of(Field::Function);
+    if (!function_text) return request_error::missing_field("function", 0);
+    const std::string_view f = trimmed(function_text->text);
+    if (f != "1" && f != "2" && f != "3") return request_error::bad_function();
+    const int function = f[0] - '0';
+    r.point.function = function;
+    r.point.column_texts[0] = std::string(f);
+
+    double T_K = 0.0;
+    double P_bar = 0.0;
+    const auto t = r.either(Field::T_K, Field::T_C, "temperature", function);
+    if (auto* e = std::get_if<RequestError>(&t)) return *e;
+    if (auto e = r.read_double(std::get<Field>(t), T_K)) return *e;
+    const auto p = r.either(Field::P_bar, Field::P_MPa, "pressure", function);
+    if (auto* e = std::get_if<RequestError>(&p)) return *e;
+    if (auto e = r.read_double(std::get<Field>(p), P_bar)) return *e;
+
+    const auto salts = salt_fields(function);
+    for (std::size_t i = static_cast<std::size_t>(Field::m_NaCl); i < field_count; ++i) {
+        const auto field = static_cast<Field>(i);
+        const bool wanted = std::find(salts.begin(), salts.end(), field) != salts.end();
+        if (r.text_of(field) && !wanted)
+            return request_error::not_read_by_function(field_name(field), function);
+        if (!r.text_of(field) && wanted)
+            return request_error::missing_field(field_name(field), function);
+    }
+
+    Solution solution;
+    if (function == 1) {
+        NaClSolution s;
+        if (auto e = r.read_double(Field::m_NaCl, s.m_NaCl)) return *e;
+        solution = s;
+    } else if (function == 2) {
+        Seawater s;
+        if (auto e = r.read_float(Field::salinity_permil, s.salinity_permil)) return *e;
+        solution = s;
+    } else {
+        Brine b;
+        double* ions[] = {&b.na, &b.k, &b.mg, &b.ca, &b.cl, &b.so4};
+        for (std::size_t i = 0; i < 6; ++i) {
+            if (auto e = r.read_double(salts[i], *ions[i])) return *e;
+        }
+        solution = b;
+    }
+    r.point.conditions = Co2Conditions{T_K, P_bar, solution};
+    return std::move(r.point);
+}
+
+}  // namespace karventolumis::web

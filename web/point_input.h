@@ -1,0 +1,41 @@
+#pragma once
+// One point of a request, from the texts of its fields to the library's conditions: the
+// function, the temperature and pressure (converted to kelvin and bar by the exact unit rule
+// on the decimal digits) and the salt of the function, each field checked.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "model/co2_solubility.h"
+#include "web/request_errors.h"
+
+namespace karventolumis::web {
+
+struct FieldText {
+    std::string name;
+    std::string text;
+};
+using FieldTexts = std::vector<FieldText>;
+
+struct PointInput {
+    int function = 1;
+    // The texts of the table's input columns (function, T_K, P_bar, m_NaCl, salinity_permil,
+    // Na, K, Mg, Ca, Cl, SO4) as read: kelvin and bar, after the unit rule; empty for the
+    // salt columns the function does not read.
+    std::array<std::string, 11> column_texts;
+    Co2Conditions conditions;
+};
+
+// The text without the blanks and tabs around it, as a field's text is read.
+std::string_view trimmed(std::string_view text);
+
+// The point, or the first problem with its fields: an unknown name, a field given twice or
+// in two units, a field missing or not read by the function, a text that is not a plain
+// decimal, a number beyond the double (or, for the salinity, the float) range. Blanks and
+// tabs around a text are ignored.
+std::variant<PointInput, RequestError> read_point(const FieldTexts& fields);
+
+}  // namespace karventolumis::web

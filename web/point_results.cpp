@@ -1,0 +1,131 @@
+#include "web/point_results.h"
+
+#include <charconv>
+
+#include "model/fixed_point_text.h"
+#include "web/point_fields.h"
+#include "web/refusal_words.h"
+
+namespace karventolumis::web {
+
+namespace {
+
+std::string_view quantity_name(CheckedQuantity q) {
+    switch (q) {
+        case CheckedQuantity::None: return "";
+        case CheckedQuantity::T_K: return "T_K";
+        case CheckedQuantity::P_bar: return "P_bar";
+        case CheckedQuantity::m_NaCl: return "m_NaCl";
+        case CheckedQuantity::SalinityNaClEquivalent: return "NaCl-equivalent molality";
+        case CheckedQuantity::CationSum: return "Na+K+Mg+Ca";
+    }
+    return "";
+}
+
+// The form's field a refusal points at: the temperature, the pressure or the salt.
+std::string_view form_field(CheckedQuantity q) {
+    switch (q) {
+        case CheckedQuantity::None: return "";
+        case CheckedQuantity::T_K: return "T";
+        case CheckedQuantity::P_bar: return "P";
+        default: return "salt";
+    }
+}
+
+std::string csv_field(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string q = "\"";
+    for (char c : text) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    q += '"';
+    return q;
+}
+
+}  // namespace
+
+std::vector<Co2Outcome> evaluate_points(std::span<const PointInput> points) {
+    std::vector<Co2Conditions> conditions;
+    conditions.reserve(points.size());
+    for (const PointInput& p : points) conditions.push_back(p.conditions);
+    std::vector<Co2Outcome> outcomes(points.size());
+    evaluate_co2_molalities(conditions, outcomes);
+    return outcomes;
+}
+
+std::string shortest_text(double value) {
+    char text[40];
+    const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, static_cast<std::size_t>(end - text));
+}
+
+std::string console_molality_text(double m_CO2) {
+    const std::string field = format_fixed(m_CO2, FieldPrecision::Real64, 10, 4);
+    const auto first = field.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : field.substr(first);
+}
+
+nlohmann::ordered_json result_json(const PointInput& point, const Co2Outcome& outcome) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    j["function"] = point.function;
+    for (std::size_t c = 1; c < point.column_texts.size(); ++c) {
+        if (!point.column_texts[c].empty()) j[std::string(table_columns[c])] = point.column_texts[c];
+    }
+    j["status"] = status_text(outcome);
+    j["note"] = refusal_note(outcome.refusal);
+    switch (outcome.status) {
+        case Co2Status::Ok:
+            j["m_CO2"] = shortest_text(outcome.molality);
+            j["console"] = console_molality_text(outcome.molality);
+            j["x_CO2"] = shortest_text(co2_mole_fraction(outcome.molality, point.conditions.solution));
+            j["g_CO2_per_kg_water"] = shortest_text(co2_grams_per_kg_water(outcome.molality));
+            break;
+        case Co2Status::Range:
+        case Co2Status::Vapor:
+        case Co2Status::Hydrate: {
+            const Co2Refusal& r = outcome.refusal;
+            j["m_CO2"] = nullptr;
+            j["message"] = refusal_words(r.kind);
+            j["refusal"] = {
+                {"field", form_field(r.quantity)},
+                {"quantity", quantity_name(r.quantity)},
+                {"side", r.side == LimitSide::AtOrBelow ? "at or below" : "at or above"},
+                {"limit", shortest_text(r.limit)},
+                {"value", shortest_text(r.value)},
+            };
+            break;
+        }
+        case Co2Status::MathStop:
+            j["m_CO2"] = nullptr;
+            j["message"] = "run-time error M" + std::to_string(outcome.stop_number) +
+                           ": MATH - " + std::string(outcome.stop_message);
+            break;
+    }
+    return j;
+}
+
+std::string result_csv(std::span<const PointInput> points, std::span<const Co2Outcome> outcomes) {
+    std::string out;
+    for (std::size_t c = 0; c < table_columns.size(); ++c) {
+        if (c) out += ',';
+        out += table_columns[c];
+    }
+    out += '\n';
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        for (const std::string& text : points[i].column_texts) {
+            out += csv_field(text);
+            out += ',';
+        }
+        const Co2Outcome& o = outcomes[i];
+        if (o.status == Co2Status::Ok) out += shortest_text(o.molality);
+        out += ',';
+        out += csv_field(status_text(o));
+        out += ',';
+        out += csv_field(refusal_note(o.refusal));
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace karventolumis::web

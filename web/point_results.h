@@ -1,0 +1,41 @@
+#pragma once
+// Points through the library and out again: the JSON object of a result, and the CSV table
+// with the batch program's columns.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "model/co2_solubility.h"
+#include "web/point_input.h"
+
+namespace karventolumis::web {
+
+// Evaluates every point with the library's array entry point.
+std::vector<Co2Outcome> evaluate_points(std::span<const PointInput> points);
+
+// The shortest text that reads back as the same double (std::to_chars), as the batch program
+// writes m_CO2.
+std::string shortest_text(double value);
+
+// The console's printed text of a molality: its 10-wide field with 4 decimals, blanks
+// dropped, as the console prints it (".9356", no leading zero below 1).
+std::string console_molality_text(double m_CO2);
+
+// One result object: the input columns as read (kelvin and bar), "status" as the batch
+// program writes it, "note" (which limit a refused point crossed), and
+//   ok:       "m_CO2" (shortest text), "console" (the console's printed text), "x_CO2",
+//             "g_CO2_per_kg_water" (shortest texts);
+//   refused:  "message" (the console's words), "refusal" {field, quantity, side, limit,
+//             value}; the numbers as shortest texts;
+//   stopped:  "message" (the console's report of the math stop).
+nlohmann::ordered_json result_json(const PointInput& point, const Co2Outcome& outcome);
+
+// The table: header function,T_K,P_bar,m_NaCl,salinity_permil,Na,K,Mg,Ca,Cl,SO4,m_CO2,
+// status,note and one row per point; lines end in LF, a field with a comma or a quote is
+// quoted.
+std::string result_csv(std::span<const PointInput> points, std::span<const Co2Outcome> outcomes);
+
+}  // namespace karventolumis::web

@@ -1,0 +1,106 @@
+#include "web/request_errors.h"
+
+namespace karventolumis::web::request_error {
+
+namespace {
+
+std::string quoted(std::string_view text) {
+    // Long texts are cut so that a message stays a message.
+    constexpr std::size_t shown = 40;
+    std::string q = "\"";
+    q += text.substr(0, shown);
+    if (text.size() > shown) q += "...";
+    q += '"';
+    return q;
+}
+
+RequestError about(std::string_view field, std::string message) {
+    return {400, std::string(field), std::move(message)};
+}
+
+}  // namespace
+
+RequestError unknown_field(std::string_view name) {
+    return about(name, "unknown field " + quoted(name) +
+                           "; the fields are function, T_K or T_C, P_bar or P_MPa, m_NaCl, "
+                           "salinity_permil, Na, K, Mg, Ca, Cl, SO4");
+}
+
+RequestError not_read_by_function(std::string_view name, int function) {
+    return about(name, std::string(name) + " is not read by function " + std::to_string(function));
+}
+
+RequestError missing_field(std::string_view name, int function) {
+    if (function == 0) return about(name, "the point needs " + std::string(name));
+    return about(name, "function " + std::to_string(function) + " needs " + std::string(name));
+}
+
+RequestError duplicate_field(std::string_view name) {
+    return about(name, std::string(name) + " is given more than once");
+}
+
+RequestError given_twice(std::string_view quantity, std::string_view one, std::string_view other) {
+    return about(one, "give the " + std::string(quantity) + " once, as " + std::string(one) +
+                          " or as " + std::string(other));
+}
+
+RequestError bad_function() {
+    return about("function", "function must be 1 (NaCl solution), 2 (seawater) or 3 (brine)");
+}
+
+RequestError not_text_or_number(std::string_view name) {
+    return about(name, std::string(name) + " must be a number or a string holding one");
+}
+
+RequestError not_a_number(std::string_view name, std::string_view text) {
+    if (text.empty()) return about(name, std::string(name) + ": no value; write a number");
+    return about(name, std::string(name) + ": " + quoted(text) +
+                           " is not a number; write a plain decimal such as 298.15, -5, .5 "
+                           "or 2.5e-3");
+}
+
+RequestError too_large(std::string_view name, bool single_precision) {
+    return about(name, std::string(name) + ": beyond the range of " +
+                           (single_precision ? "single-precision" : "double-precision") +
+                           " numbers");
+}
+
+RequestError bad_range(std::string_view name, std::string_view why) {
+    return about(name, std::string(name) + ": " + std::string(why));
+}
+
+RequestError one_range_needed() {
+    return about("", "a curve needs exactly one field written as a range START:END:STEP");
+}
+
+RequestError too_many_curve_points(std::size_t count) {
+    return about("", "the range gives " + std::to_string(count) + " points or more; at most " +
+                         std::to_string(max_curve_points) + " points make one curve");
+}
+
+RequestError bad_json(std::string_view why) {
+    return about("", "the request body is not valid JSON: " + std::string(why));
+}
+
+RequestError not_a_point(std::size_t index) {
+    return about("", "item " + std::to_string(index) +
+                         " is not a point: the body is one object or an array of objects");
+}
+
+RequestError too_many_points(std::size_t count) {
+    return {413, "",
+            std::to_string(count) + " points in one request; at most " +
+                std::to_string(max_points_per_request) + " are taken"};
+}
+
+RequestError body_too_large() {
+    return {413, "",
+            "the request body is larger than " + std::to_string(max_body_bytes) +
+                " bytes (1 MiB); send fewer points per request"};
+}
+
+RequestError bad_format(std::string_view format) {
+    return about("format", "format " + quoted(format) + " is not known; use json or csv");
+}
+
+}  // namespace karventolumis::web::request_error

@@ -1,0 +1,45 @@
+#pragma once
+// Every message the API answers a bad request with, in one place. A RequestError names the
+// field it is about (empty for the request as a whole) and the HTTP status to answer with.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace karventolumis::web {
+
+struct RequestError {
+    int http_status = 400;
+    std::string field;  // the field the message is about; empty for the whole request
+    std::string message;
+    long index = -1;    // the point of an array the message is about; -1 for none
+};
+
+// Limits of one request.
+inline constexpr std::size_t max_body_bytes = 1024 * 1024;
+inline constexpr std::size_t max_points_per_request = 10000;
+inline constexpr std::size_t max_curve_points = 2001;
+
+namespace request_error {
+
+RequestError unknown_field(std::string_view name);
+RequestError not_read_by_function(std::string_view name, int function);
+RequestError missing_field(std::string_view name, int function);
+RequestError duplicate_field(std::string_view name);
+RequestError given_twice(std::string_view quantity, std::string_view one, std::string_view other);
+RequestError bad_function();
+RequestError not_text_or_number(std::string_view name);
+RequestError not_a_number(std::string_view name, std::string_view text);
+RequestError too_large(std::string_view name, bool single_precision);
+RequestError bad_range(std::string_view name, std::string_view why);
+RequestError one_range_needed();
+RequestError too_many_curve_points(std::size_t count);
+RequestError bad_json(std::string_view why);
+RequestError not_a_point(std::size_t index);
+RequestError too_many_points(std::size_t count);
+RequestError body_too_large();
+RequestError bad_format(std::string_view format);
+
+}  // namespace request_error
+
+}  // namespace karventolumis::web
