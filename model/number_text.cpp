@@ -152,7 +152,12 @@ ParsedNumber<double> parse_decimal(std::string_view text) {
 
 ParsedNumber<float> narrow_to_real32(double value) {
     if (std::fabs(value) > largest_real32_item) return {0.0F, NumberError::TooLarge};
-    return {static_cast<float>(value), NumberError::None};
+    // The narrowing must stay behind the test. Left to itself a compiler may narrow first
+    // and choose the result afterwards (clang does), raising the very overflow that the
+    // test avoids, which the console, with its traps armed, would stop at as a math error.
+    // A volatile read cannot be moved ahead of the branch, nor can what depends on it.
+    const volatile double checked = value;
+    return {static_cast<float>(checked), NumberError::None};
 }
 
 ParsedNumber<float> parse_decimal_real32(std::string_view text) {
