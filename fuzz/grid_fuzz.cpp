@@ -95,12 +95,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     bool complete = true;
+    std::size_t values = 0;
     for (Column column : columns) {
         const std::size_t end = rest.find('\n');
         const std::string_view list = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        check_values(parse_value_list(list));
+        const ValueList parsed = parse_value_list(list);
+        check_values(parsed);
         if (!add_grid_column(grid, column, list).empty()) complete = false;
+        // One list may reach the cap of a million values; several would only make the
+        // input slow (seconds each under the sanitizers) without reaching new code.
+        values += parsed.values.size();
+        if (values > 100'000) return 0;
     }
     if (complete && grid_row_count(grid) <= most_rows_written) check_table(grid);
     return 0;
