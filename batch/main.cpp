@@ -51,19 +51,19 @@ constexpr const char* footer = R"(CSV input:
   is left empty there.
 
 Columns read:
-  function
-    1 pure water or NaCl solution, 2 seawater, 3 brine.
-  T_K or T_C
-    temperature, in K or in degrees Celsius (exactly one of the two).
-  P_bar or P_MPa
-    total pressure, in bar or in MPa (exactly one of the two).
-  m_NaCl
-    function 1: NaCl molality (mol/kg).
-  salinity_permil
-    function 2: salinity (permil), read in single precision as the console
-    reads it.
-  Na, K, Mg, Ca, Cl, SO4
-    function 3: ion molalities (mol/kg).
+  function: 1 pure water or NaCl solution, 2 seawater, 3 brine.
+
+  T_K or T_C: temperature, in K or in degrees Celsius (exactly one of them).
+
+  P_bar or P_MPa: total pressure, in bar or in MPa (exactly one of them).
+
+  m_NaCl: for function 1, the NaCl molality (mol/kg).
+
+  salinity_permil: for function 2, the salinity (permil), read in single
+  precision as the console reads it.
+
+  Na, K, Mg, Ca, Cl, SO4: for function 3, the ion molalities (mol/kg).
+
   Other columns (a sample id, a well name) are echoed and not read.
 
 Units:
@@ -101,21 +101,20 @@ Output:
   are computed all the same.
 
 Status:
-  ok
-    m_CO2 is the console's result before its rounding to 4 decimals.
-  range
-    outside the model's range; the console refuses, m_CO2 is empty.
-  vapour
-    P at or below the vapour pressure of water; refused likewise.
-  hydrate
-    in the CO2 hydrate field; refused likewise.
-  M<number> <message>
-    where the console stops with a math error, e.g. "M6103
-    floating-point error: divide by zero".
-  malformed
-    the row could not be read: no value, text where a number belongs, a
-    function its columns do not serve, too few or too many fields, a record
-    too long or a quote never closed.
+  ok: m_CO2 is the console's result before its rounding to 4 decimals.
+
+  range: outside the model's range; the console refuses, m_CO2 is empty.
+
+  vapour: P at or below the vapour pressure of water; refused likewise.
+
+  hydrate: in the CO2 hydrate field; refused likewise.
+
+  M<number> <message>: where the console stops with a math error, such as
+  "M6103 floating-point error: divide by zero".
+
+  malformed: the row could not be read: no value, text where a number
+  belongs, a function its columns do not serve, too few or too many fields,
+  a record too long or a quote never closed.
 
 Note:
   Empty for ok rows. For a refusal, the limit crossed and its value, such as
@@ -124,13 +123,13 @@ Note:
   above 4.5"; for a malformed row, its problem ("T_K: no value").
 
 Extra columns (--extra, for ok rows; empty otherwise):
-  x_CO2
-    mole fraction of CO2 in the liquid, the salt counted as fully dissociated
-    ions: m_CO2 / (m_CO2 + 1000/18.015 + the sum of the ion molalities), the
-    ions being 2 m_NaCl, the six seawater ions made from the salinity, or the
-    brine's six.
-  g_CO2_per_kg_water
-    grams of dissolved CO2 per kg of water: m_CO2 x 44.009.
+  x_CO2: mole fraction of CO2 in the liquid, the salt counted as fully
+  dissociated ions: m_CO2 / (m_CO2 + 1000/18.015 + the sum of the ion
+  molalities), the ions being 2 m_NaCl, the six seawater ions made from the
+  salinity, or the brine's six.
+
+  g_CO2_per_kg_water: grams of dissolved CO2 per kg of water,
+  m_CO2 x 44.009.
 
 Grid:
   With --grid the rows are made from values instead of read. Give --function
@@ -146,16 +145,19 @@ Grid:
   anything is written.
 
 Exit status:
-  0 when every row was read and computed, whatever its status; 1 when some
-  rows were malformed or a column was repeated; 2 when the command line, the
-  input as a whole (no header, a missing or doubled column) or the output
-  failed.
+  0: every row was read and computed, whatever its status.
+
+  1: some rows were malformed, or a column was repeated.
+
+  2: the command line, the input as a whole (no header, a missing column, both
+  columns of a quantity) or the output failed.
 
 Examples:
   karventolumis-batch points.csv > results.csv
+
   karventolumis-batch --separator ';' --decimal-comma export.csv > results.csv
-  karventolumis-batch --grid --function 1 --T_C 0:250:10 --P_MPa 0.1:20:0.1
-  --m_NaCl 0:4:0.5 --extra x_CO2 > table.csv)";
+
+  karventolumis-batch --grid --function 1 --T_C 0:90:5 --P_MPa 1,10 --m_NaCl 0)";
 
 // A file name or a grid option is shown whole unless it is absurdly long.
 constexpr std::size_t longest_shown_argument = 1024;
@@ -237,27 +239,31 @@ int run(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     std::string separator = ",";
     app.add_option("--separator", separator,
-                   "the CSV table's field separator: , (the default), ; or tab")
+                   "the table's field separator: , (the default), ; or tab")
         ->type_name("C");
     bool decimal_comma = false;
     app.add_flag("--decimal-comma", decimal_comma,
-                 "numbers in the CSV table are written with a decimal comma (323,15)");
+                 "the table's numbers have a decimal comma (323,15)");
     std::vector<std::string> extra_names_given;
     app.add_option("--extra", extra_names_given,
-                   "extra result columns, separated by commas: x_CO2, g_CO2_per_kg_water")
+                   "extra result columns: x_CO2, g_CO2_per_kg_water")
         ->type_name("LIST")
         ->delimiter(',');
 
-    CLI::App* grid_options = app.add_option_group(
-        "Grid options", "LIST: numbers and ranges START:END:STEP, separated by commas");
+    // A group of the main command, not an option group of its own: help2man then makes a
+    // section of it like the other options.
+    const std::string grid_group = "Grid options (LIST: see Grid below)";
+    std::vector<const CLI::Option*> grid_options;
     GridOptions given;
-    grid_options->add_option("--function", given.function, "1 NaCl solution, 2 seawater, 3 brine")
-        ->type_name("N");
+    grid_options.push_back(
+        app.add_option("--function", given.function, "1 NaCl solution, 2 seawater, 3 brine")
+            ->type_name("N")
+            ->group(grid_group));
     std::uint64_t max_rows = default_max_grid_rows;
-    grid_options
-        ->add_option("--max-rows", max_rows,
-                     "largest grid written (default 1000000000 rows)")
-        ->type_name("N");
+    grid_options.push_back(
+        app.add_option("--max-rows", max_rows, "largest grid written (default 1000000000 rows)")
+            ->type_name("N")
+            ->group(grid_group));
     constexpr const char* grid_help[column_count] = {
         "", "temperatures (K)", "total pressures (bar)", "NaCl molalities (mol/kg), function 1",
         "salinities (permil), function 2", "Na+ molalities (mol/kg), function 3",
@@ -265,11 +271,18 @@ int run(int argc, char** argv) {
         "Ca2+ molalities (mol/kg), function 3", "Cl- molalities (mol/kg), function 3",
         "SO4(2-) molalities (mol/kg), function 3", "temperatures (degrees Celsius)",
         "total pressures (MPa)"};
-    for (std::size_t c = 1; c < column_count; ++c) {
-        given.options[c] = grid_options
-                               ->add_option("--" + std::string(column_names[c]),
-                                            given.values[c], grid_help[c])
-                               ->type_name("LIST");
+    // Each unit beside the other of its quantity.
+    constexpr Column grid_columns[] = {Column::T_K, Column::T_C, Column::P_bar, Column::P_MPa,
+                                       Column::m_NaCl, Column::salinity_permil, Column::Na,
+                                       Column::K, Column::Mg, Column::Ca, Column::Cl,
+                                       Column::SO4};
+    for (Column column : grid_columns) {
+        const auto c = static_cast<std::size_t>(column);
+        given.options[c] = app.add_option("--" + std::string(column_names[c]), given.values[c],
+                                          grid_help[c])
+                               ->type_name("LIST")
+                               ->group(grid_group);
+        grid_options.push_back(given.options[c]);
     }
 
     try {
@@ -358,7 +371,7 @@ int run(int argc, char** argv) {
             return all_rows_read;
         }
 
-        for (const CLI::Option* option : grid_options->get_options()) {
+        for (const CLI::Option* option : grid_options) {
             if (option->count() != 0) {
                 diagnostics.message(option->get_name() + " needs --grid");
                 return not_done;
