@@ -25,6 +25,8 @@ int run(int argc, char** argv) {
         "Serves the CO2 solubility calculator as a web page: the three functions, with curves,\n"
         "computed with the console program's checks and numbers. Open the printed address.",
         "karventolumis-web");
+    app.set_version_flag("--version", "karventolumis-web " KARVENTOLUMIS_VERSION,
+                         "Print the version and exit");
     std::string host = "127.0.0.1";
     int port = 8080;
     app.add_option("--host", host,

@@ -1,0 +1,93 @@
+"""Speed of the Python package beside the bare model call, side by side in one run.
+
+    cmake --build build -j 2 --target karventolumis_python karventolumis_model_timing
+    PYTHONPATH=build/python:build/python/bench python3 python/benchmarks/speed.py
+
+Three timings over the same points, interleaved round by round so that a shared machine's
+load falls on all of them alike:
+  bare      karventolumis::co2_molality (the model's internal function: no checks, no
+            outcome, no floating-point switch) in a C++ loop, from the build tree's hook
+  1 thread  karventolumis.co2_molality(T_K, P_bar, m_NaCl) on numpy arrays
+  2 threads the same with threads=2
+Printed: nanoseconds per point by the clock and in CPU time (median, and the range over the
+rounds) and the ratios per round (median and range): 1 thread / bare, by the clock and in
+CPU time of the calling thread (which a machine shared with other work disturbs less), and
+the throughput of 2 threads over 1 by the clock. The load average is printed beside them:
+two threads can only run twice as fast when two cores are free.
+"""
+
+import argparse
+import os
+import statistics
+import time
+
+import numpy as np
+
+import _model_timing
+import karventolumis
+
+
+def points(n, seed=11):
+    """n points of function 1 that the checks all pass: 300-520 K, 50-1500 bar, 0-4 mol/kg."""
+    rng = np.random.default_rng(seed)
+    return (rng.uniform(300.0, 520.0, n), rng.uniform(50.0, 1500.0, n),
+            rng.uniform(0.0, 4.0, n))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--points", type=int, default=1_000_000)
+    parser.add_argument("--rounds", type=int, default=9)
+    options = parser.parse_args()
+    T_K, P_bar, m_NaCl = points(options.points)
+    n = options.points
+
+    check = karventolumis.co2_solubility(T_K, P_bar, m_NaCl)
+    assert check.ok.all(), "every benchmark point must be computed"
+
+    def bare():
+        seconds, cpu, _ = _model_timing.time_bare_model(T_K, P_bar, m_NaCl)
+        return seconds, cpu
+
+    def python(threads):
+        def run():
+            cpu = time.thread_time() if threads == 1 else time.process_time()
+            start = time.perf_counter()
+            karventolumis.co2_molality(T_K, P_bar, m_NaCl, threads=threads)
+            seconds = time.perf_counter() - start
+            return seconds, (time.thread_time() if threads == 1 else time.process_time()) - cpu
+        return run
+
+    runs = {"bare": bare, "1 thread": python(1), "2 threads": python(2)}
+    clock = {name: [] for name in runs}
+    cpu = {name: [] for name in runs}
+    for run in runs.values():  # warm up: pages, caches, thread start
+        run()
+    names = list(runs)
+    for r in range(options.rounds):
+        order = names[r % 3:] + names[:r % 3]
+        for name in order:
+            seconds, cpu_seconds = runs[name]()
+            clock[name].append(seconds)
+            cpu[name].append(cpu_seconds)
+
+    def spread(values, digits=1):
+        return (f"{statistics.median(values):.{digits}f} "
+                f"(range {min(values):.{digits}f} to {max(values):.{digits}f})")
+
+    print(f"{n} points, {options.rounds} interleaved rounds, {os.cpu_count()} CPUs, "
+          f"load average {os.getloadavg()[0]:.1f}, karventolumis {karventolumis.__version__}")
+    for name in runs:
+        print(f"  {name:10} {spread([s / n * 1e9 for s in clock[name]])} ns/point by the "
+              f"clock, {spread([s / n * 1e9 for s in cpu[name]])} in CPU time"
+              + (" (both threads)" if name == "2 threads" else ""))
+    per_bare = [p / b for p, b in zip(clock["1 thread"], clock["bare"])]
+    per_bare_cpu = [p / b for p, b in zip(cpu["1 thread"], cpu["bare"])]
+    speedup = [one / two for one, two in zip(clock["1 thread"], clock["2 threads"])]
+    print(f"  1 thread / bare model call: {spread(per_bare, 2)} by the clock, "
+          f"{spread(per_bare_cpu, 2)} in CPU time; target at most 1.5")
+    print(f"  2 threads' throughput / 1's: {spread(speedup, 2)}; target at least 1.7")
+
+
+if __name__ == "__main__":
+    main()

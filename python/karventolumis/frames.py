@@ -1,0 +1,262 @@
+"""Tables as pandas DataFrames, read as the batch program reads its CSV tables."""
+
+import numbers
+
+import numpy as np
+
+from . import _core
+from ._arguments import thread_count
+from ._parallel import run
+from .solubility import BRINE, NACL, SEAWATER, refusal_notes, status_words
+
+_SOLUTIONS = {1: NACL, 2: SEAWATER, 3: BRINE}
+_SALT_COLUMNS = ("m_NaCl", "salinity_permil", "Na", "K", "Mg", "Ca", "Cl", "SO4")
+RESULT_COLUMNS = ("m_CO2", "status", "note")
+
+
+class MissingColumn(KeyError):
+    """A column that the table needs is not there; the message names it."""
+
+    def __str__(self):
+        return str(self.args[0])
+
+
+def evaluate(frame, *, threads=1):
+    """The molality of CO2 for every row of a table, as the batch program computes it.
+
+    Parameters
+    ----------
+    frame : pandas.DataFrame
+        One point per row, with the batch program's columns: ``function`` (1 pure water or
+        NaCl solution, 2 seawater, 3 brine), ``T_K`` (K) or ``T_C`` (degrees Celsius),
+        ``P_bar`` (bar, total pressure) or ``P_MPa`` (MPa), and the salt of each row's function: ``m_NaCl`` (mol/kg of water), or
+        ``salinity_permil`` (g of salt per kg of seawater, rounded to single precision as
+        the console reads it), or ``Na``, ``K``, ``Mg``, ``Ca``, ``Cl``, ``SO4`` (mol/kg
+        of water). A salt column that a row's function does not read must be empty (NaN
+        or None) in that row. Other columns are passed through.
+
+        Columns may hold numbers or text. Text is read as the batch program reads its
+        fields, by the library's number rules: plain decimals only ('300', '-1.5', '.5',
+        '2.5e-3'; blanks around them ignored), rounded once to the nearest double from
+        the decimal digits; a T_C or P_MPa text is converted to K or bar on its digits
+        (t + 273.15, p x 10) before that one rounding, so '25.37' degrees Celsius is
+        exactly the double of '298.52' K. Numbers in T_C or P_MPa columns are converted
+        in double arithmetic (T_C + 273.15, 10 x P_MPa), as in co2_molality.
+    threads : int, default 1
+        Threads that share the evaluation of large tables.
+
+    Returns
+    -------
+    pandas.DataFrame
+        A new frame: the input's columns and index, then ``m_CO2`` (mol/kg of water, NaN
+        unless ok), ``status`` ('ok', 'range', 'vapour', 'hydrate', the console's math
+        stop such as 'M6103 floating-point error: divide by zero', or 'malformed' for a
+        row that cannot be read) and ``note`` (which limit a refused row met, or what
+        makes a row malformed, such as 'T_K: no value'; '' otherwise). Result columns
+        already in the input are replaced.
+
+    Raises
+    ------
+    TypeError
+        ``frame`` is not a DataFrame.
+    MissingColumn (a KeyError)
+        No column ``function``, ``T_K`` (or ``T_C``) or ``P_bar`` (or ``P_MPa``), or no
+        column for the salt of a function that some row names; the message names it.
+    ValueError
+        Both T_K and T_C, or both P_bar and P_MPa.
+    """
+    import pandas as pd
+
+    if not isinstance(frame, pd.DataFrame):
+        raise TypeError(f"evaluate() takes a pandas DataFrame, not {type(frame).__name__}")
+    workers = thread_count(threads)
+    _column(frame, "function", "every table has the columns function, T_K and P_bar")
+    temperature = _unit_column(frame, "T_K", "T_C")
+    pressure = _unit_column(frame, "P_bar", "P_MPa")
+
+    rows = len(frame)
+    problems = np.full(rows, None, dtype=object)  # the first problem of each row
+
+    def note_problems(name, found, where=None):
+        # A problem is a non-empty text, no problem None: truth values mark the problems.
+        new = found.astype(bool) & (problems == None)  # noqa: E711 (elementwise)
+        if where is not None:
+            new &= where
+        problems[new] = [f"{name}: {text}" for text in found[new]]
+
+    functions, found = _function_column(_column(frame, "function"))
+    note_problems("function", found)
+    for function in sorted(set(functions[functions > 0].tolist())):
+        for name in _SOLUTIONS[function].salt_names:
+            _column(frame, name, f"rows of function {function} need it")
+
+    values = {}
+    for model_name, name in (("T_K", temperature), ("P_bar", pressure)):
+        values[model_name], found = _number_column(_column(frame, name), name)
+        note_problems(name, found, functions > 0)
+    salt_empty = {}
+    for name in _SALT_COLUMNS:
+        if name not in frame.columns:
+            continue
+        values[name], found = _number_column(_column(frame, name), name)
+        salt_empty[name] = found == "no value"
+        for function, solution in _SOLUTIONS.items():
+            if name in solution.salt_names:
+                note_problems(name, found, functions == function)
+    for name, empty in salt_empty.items():
+        for function, solution in _SOLUTIONS.items():
+            if name in solution.salt_names:
+                continue
+            unread = np.where(empty, None, f"function {function} does not read {name}; "
+                              "leave it empty").astype(object)
+            note_problems(name, unread, functions == function)
+
+    molality = np.full(rows, np.nan)
+    codes = np.full(rows, _core.CODE_MALFORMED, dtype=np.uint8)
+    limits = np.full(rows, np.nan)
+    limit_values = np.full(rows, np.nan)
+    details = np.zeros(rows, dtype=np.uint8)
+    readable = ~problems.astype(bool)
+    for function, solution in _SOLUTIONS.items():
+        at = np.flatnonzero(readable & (functions == function))
+        if at.size == 0:
+            continue
+        inputs = [values[name][at] for name in ("T_K", "P_bar", *solution.salt_names)]
+        m, c, limit, value, detail = run(solution.detail, inputs, at.shape, workers)
+        molality[at], codes[at], limits[at], limit_values[at], details[at] = (
+            m, c, limit, value, detail)
+
+    notes = refusal_notes(codes, details, limits, limit_values)
+    notes[~readable] = problems[~readable]
+    result = frame.drop(columns=[c for c in RESULT_COLUMNS if c in frame.columns])
+    result = result.copy()
+    result["m_CO2"] = molality
+    result["status"] = status_words(codes)
+    result["note"] = notes
+    return result
+
+
+def _unit_column(frame, name, other_unit):
+    """The one column of a quantity: ``name`` or ``other_unit``, not both."""
+    if name in frame.columns and other_unit in frame.columns:
+        raise ValueError(f"the table has both {name} and {other_unit}: give one of them")
+    if other_unit in frame.columns:
+        return other_unit
+    _column(frame, name, f"every table has the columns function, {name} (or {other_unit}) "
+            "and the other quantity")
+    return name
+
+
+def _column(frame, name, why=None):
+    if name not in frame.columns:
+        raise MissingColumn(f"the table has no column {name}" + (f": {why}" if why else ""))
+    column = frame[name]
+    if not hasattr(column, "dtype"):  # several columns of that name
+        raise ValueError(f"the table has more than one column named {name}")
+    return column
+
+
+def _function_column(column):
+    """(functions as int8, 0 where unreadable; the problem of each row or None)."""
+    functions = np.zeros(len(column), dtype=np.int8)
+    problems = np.full(len(column), None, dtype=object)
+    if column.dtype.kind in "iuf":
+        values = column.to_numpy(dtype=np.float64, na_value=np.nan)
+        known = np.isin(values, (1.0, 2.0, 3.0))
+        functions[known] = values[known]
+        problems[np.isnan(values)] = "no value"
+        odd = ~known & ~np.isnan(values)
+        problems[odd] = [f"{value!r} is no function: 1, 2 or 3" for value in values[odd]]
+        return functions, problems
+    for i, cell in enumerate(column.to_numpy(dtype=object)):
+        if _is_missing(cell):
+            problems[i] = "no value"
+        elif isinstance(cell, str):
+            text = cell.strip(" \t")
+            if text in ("1", "2", "3"):
+                functions[i] = int(text)
+            else:
+                problems[i] = (f"{_shown(text)} is no function: 1, 2 or 3" if text
+                               else "no value")
+        elif _is_number(cell) and float(cell) in (1.0, 2.0, 3.0):
+            functions[i] = int(cell)
+        else:
+            problems[i] = f"{cell!r} is no function: 1, 2 or 3"
+    return functions, problems
+
+
+# How a column's numbers are read: the library's unit rule for text, and the same conversion
+# in double arithmetic for numbers.
+_TEXT_UNIT = {"T_C": "T_C", "P_MPa": "P_MPa", "salinity_permil": "real32"}
+_NUMBER_UNIT = {"T_C": lambda v: v + 273.15, "P_MPa": lambda v: v * 10.0}
+_TOO_LARGE = {"salinity_permil": "too large for single precision, in which the salinity is read"}
+
+
+def _number_column(column, name):
+    """(values as float64 in K, bar or mol/kg, NaN where unreadable; the problem of each row
+    or None). Text is read by the library's number rules, as the batch program reads it."""
+    rows = len(column)
+    values = np.full(rows, np.nan)
+    problems = np.full(rows, None, dtype=object)
+    if column.dtype.kind in "iuf":
+        numbers = column.to_numpy(dtype=np.float64, na_value=np.nan)
+        cells = None
+    else:
+        cells = column.to_numpy(dtype=object)
+        numbers = np.full(rows, np.nan)
+        texts, at = [], []
+        for i, cell in enumerate(cells):
+            if _is_missing(cell):
+                continue
+            if isinstance(cell, str):
+                text = cell.strip(" \t")
+                if text:
+                    texts.append(text)
+                    at.append(i)
+            elif _is_number(cell):
+                numbers[i] = float(cell)
+            else:
+                problems[i] = f"{cell!r} is not a number"
+        if texts:
+            read, errors = _core.parse_texts(texts, _TEXT_UNIT.get(name, ""))
+            values[at] = read
+            for i, text, error in zip(at, texts, errors):
+                if error == 1:
+                    problems[i] = f"{_shown(text)} is not a plain decimal number"
+                elif error == 2:
+                    problems[i] = f"{_shown(text)} is " + _TOO_LARGE.get(
+                        name, "too large for double precision")
+    is_number = ~np.isnan(numbers)
+    if is_number.any():
+        with np.errstate(all="ignore"):
+            converted = _NUMBER_UNIT.get(name, lambda v: v)(numbers[is_number])
+        values[is_number] = converted
+        infinite = np.flatnonzero(is_number)[np.isinf(numbers[is_number])]
+        problems[infinite] = "an infinite value is no number the console reads"
+        if name == "salinity_permil":
+            large = is_number & ~np.isinf(numbers) & (np.abs(numbers) > _core.LARGEST_REAL32_ITEM)
+            problems[large] = [f"{v!r} is {_TOO_LARGE[name]}" for v in numbers[large]]
+    empty = np.isnan(values) & (problems == None)  # noqa: E711 (elementwise)
+    problems[empty] = "no value"
+    return values, problems
+
+
+def _shown(text):
+    """A field's text inside a message: quoted, on one line, not endless."""
+    longest = 40
+    shown = "".join("?" if ord(c) < 0x20 else c for c in text[:longest])
+    return f'"{shown}"' if len(text) <= longest else f'"{shown}..."'
+
+
+def _is_number(cell):
+    return isinstance(cell, numbers.Real) and not isinstance(cell, (bool, np.bool_))
+
+
+def _is_missing(cell):
+    if cell is None:
+        return True
+    try:
+        import pandas as pd
+        return bool(pd.isna(cell))
+    except (TypeError, ValueError):
+        return False

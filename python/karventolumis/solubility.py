@@ -1,0 +1,429 @@
+"""The molality of dissolved CO2 in pure water or NaCl solutions, seawater and brines, with
+the console program's checks and numbers, vectorised with numpy broadcasting."""
+
+import functools
+
+import numpy as np
+
+from . import _core
+from ._arguments import as_numbers, broadcast_shape, pressure_bar, temperature_K, thread_count
+from ._parallel import run
+from .errors import InputRefused, MathStop
+
+
+class _Solution:
+    """The compiled ufuncs of one kind of solution and the names of its salt arguments."""
+
+    def __init__(self, kind, salt_names, plain, detail, mole_fraction):
+        self.kind = kind
+        self.salt_names = salt_names
+        self.plain = plain
+        self.detail = detail
+        self.mole_fraction = mole_fraction
+
+
+NACL = _Solution("NaCl solution", ("m_NaCl",), _core.molality_nacl,
+                 _core.molality_nacl_detail, _core.mole_fraction_nacl)
+SEAWATER = _Solution("seawater", ("salinity_permil",), _core.molality_seawater,
+                     _core.molality_seawater_detail, _core.mole_fraction_seawater)
+BRINE = _Solution("brine", ("Na", "K", "Mg", "Ca", "Cl", "SO4"), _core.molality_brine,
+                  _core.molality_brine_detail, _core.mole_fraction_brine)
+
+
+def status_words(codes):
+    """The words of status codes (an array of uint8), as an object array of str."""
+    table = np.array(_core.status_words(), dtype=object)
+    return np.asarray(table[codes], dtype=object)
+
+
+def refusal_notes(codes, details, limits, values):
+    """The library's note on each point, as an object array of str ('' where none)."""
+    codes = np.asarray(codes)
+    notes = np.full(codes.shape, "", dtype=object)
+    noted = (codes >= _core.CODE_RANGE) & (codes <= _core.CODE_MALFORMED)
+    if noted.any():
+        notes[noted] = _core.refusal_notes(codes[noted], np.asarray(details)[noted],
+                                           np.asarray(limits)[noted], np.asarray(values)[noted])
+    return notes
+
+
+def _scalar_or_array(array):
+    return array.item() if array.ndim == 0 else array
+
+
+class Co2Solubility:
+    """The outcome of every point of a ``co2_solubility*`` call.
+
+    For a scalar call each attribute is a Python scalar; for an array call an array of the
+    broadcast shape of the arguments.
+
+    Attributes
+    ----------
+    molality : float or ndarray of float64
+        Molality of dissolved CO2, mol per kg of water; NaN where ``status`` is not 'ok'.
+    status : str or ndarray of object (str)
+        'ok'; 'range', 'vapour' or 'hydrate' where the console's checks refuse the input
+        (outside the model's range; at or below the vapour pressure of water; at or above
+        the CO2 hydrate pressure at 293 K and below); the console's math stop, such as
+        'M6103 floating-point error: divide by zero'; or 'malformed' for a salinity
+        beyond single precision, which the console cannot read.
+    ok : bool or ndarray of bool
+        Where ``status`` is 'ok'.
+    note : str or ndarray of object (str)
+        The library's note on a refusal: which limit the input met and its value, such as
+        'T_K at or above 533.2' or 'P_bar at or below the vapour pressure 0.03547 bar';
+        '' for 'ok' and math stops.
+    limit, value : float or ndarray of float64
+        The limit met by a refused point (K, bar or mol/kg, as the note's quantity) and the
+        input's value of that quantity; NaN where the point was not refused.
+    code : int or ndarray of uint8
+        The status as a small integer: 0 'ok', 1 'range', 2 'vapour', 3 'hydrate',
+        4 'malformed', 5 and above a math stop (numbered as met in this process).
+
+    The object unpacks as ``molality, status = result``.
+    """
+
+    def __init__(self, solution, salts, shape, outputs):
+        molality, code, limit, value, detail = outputs
+        self._solution = solution
+        self._salts = salts
+        self._molality = molality
+        self._codes = code
+        self._details = detail
+        self._note = None
+        self.molality = _scalar_or_array(molality)
+        self.code = _scalar_or_array(code)
+        self.ok = _scalar_or_array(code == _core.CODE_OK)
+        self.status = _scalar_or_array(status_words(code))
+        self.limit = _scalar_or_array(limit)
+        self.value = _scalar_or_array(value)
+        self.shape = shape
+
+    @property
+    def note(self):
+        if self._note is None:
+            self._note = _scalar_or_array(refusal_notes(
+                self._codes, self._details, np.asarray(self.limit), np.asarray(self.value)))
+        return self._note
+
+    @property
+    def mole_fraction(self):
+        """Mole fraction of CO2 in the liquid, dimensionless, from the library, with the
+        salt counted as fully dissociated ions:
+        x = m_CO2 / (m_CO2 + 1000/18.015 + sum of the ion molalities),
+        the ions being 2 m_NaCl for an NaCl solution, the six seawater ions made from the
+        salinity, or a brine's six ions (all mol/kg of water). NaN where the molality is."""
+        with np.errstate(all="ignore"):
+            return _scalar_or_array(np.asarray(
+                self._solution.mole_fraction(self._molality, *self._salts)))
+
+    @property
+    def grams_per_kg_water(self):
+        """Grams of dissolved CO2 per kilogram of water, from the library:
+        m_CO2 (mol/kg) x 44.009 g/mol. NaN where the molality is."""
+        return _scalar_or_array(np.asarray(_core.grams_per_kg_water(self._molality)))
+
+    def __iter__(self):
+        yield self.molality
+        yield self.status
+
+    def __repr__(self):
+        if self.shape == ():
+            text = f"Co2Solubility(molality={self.molality!r}, status={self.status!r}"
+            return text + (f", note={self.note!r})" if self.note else ")")
+        counts = {}
+        for word in np.ravel(self.status):
+            counts[word] = counts.get(word, 0) + 1
+        summary = ", ".join(f"{word}: {n}" for word, n in counts.items())
+        return f"Co2Solubility(shape={self.shape}, {{{summary}}})"
+
+
+def _is_dask_array(value):
+    return hasattr(value, "__dask_graph__") and hasattr(value, "chunks")
+
+
+def _call_by_name(function, names, fixed, *arrays):
+    return function(**dict(zip(names, arrays)), **fixed)
+
+
+def _lazy(function, given, fixed):
+    """The function over dask arrays, block by block, as a lazy dask array."""
+    from dask.array.core import elemwise
+    block = functools.partial(_call_by_name, function, tuple(given), fixed)
+    return elemwise(block, *given.values(), dtype=np.float64)
+
+
+def _evaluate(solution, T_K, T_C, P_bar, P_MPa, salts, threads, detail):
+    model = {"T_K": temperature_K(T_K, T_C), "P_bar": pressure_bar(P_bar, P_MPa)}
+    for name, value in salts.items():
+        if value is None:
+            raise TypeError(f"{name} is required for {solution.kind}")
+        model[name] = as_numbers(name, value)
+    shape = broadcast_shape(model)
+    ufunc = solution.detail if detail else solution.plain
+    outputs = run(ufunc, list(model.values()), shape, thread_count(threads))
+    return model, shape, outputs
+
+
+def _raise_first_failure(function_name, model, given_units, shape, outputs):
+    molality, code, limit, value, detail = outputs
+    failed = np.flatnonzero(code != _core.CODE_OK)
+    if failed.size == 0:
+        return
+    flat = int(failed[0])
+    index = None if shape == () else tuple(int(i) for i in np.unravel_index(flat, shape))
+    inputs = {name: float(np.broadcast_to(a, shape).flat[flat]) for name, a in model.items()}
+    shown = ", ".join(f"{name}={v!r}" for name, v in inputs.items())
+    where = "" if index is None else f" at index {index}"
+    if given_units:
+        shown += " from " + ", ".join(
+            f"{name}={float(np.broadcast_to(a, shape).flat[flat])!r}"
+            for name, a in given_units.items())
+    c = code.flat[flat]
+    status = str(status_words(c))
+    fields = {"status": status, "index": index, "inputs": inputs}
+    if c >= _core.FIRST_STOP_CODE:
+        raise MathStop(f"{function_name}({shown}){where}: the console stops with "
+                       f"{status}", note="", **fields)
+    note = str(refusal_notes(c, detail.flat[flat], limit.flat[flat], value.flat[flat]))
+    raise InputRefused(f"{function_name}({shown}){where} is refused ({status}): {note}",
+                       note=note, limit=float(limit.flat[flat]), value=float(value.flat[flat]),
+                       **fields)
+
+
+def _molality(function, solution, T_K, T_C, P_bar, P_MPa, salts, threads, errors):
+    if errors not in ("nan", "raise"):
+        raise ValueError(f"errors must be 'nan' or 'raise', not {errors!r}")
+    units = {"T_K": T_K, "T_C": T_C, "P_bar": P_bar, "P_MPa": P_MPa}
+    given = {name: v for name, v in {**units, **salts}.items() if v is not None}
+    if any(_is_dask_array(v) for v in given.values()):
+        return _lazy(function, given, {"threads": threads, "errors": errors})
+    model, shape, outputs = _evaluate(solution, T_K, T_C, P_bar, P_MPa, salts, threads,
+                                      detail=errors == "raise")
+    if errors == "raise":
+        given_units = {name: as_numbers(name, given[name]) for name in ("T_C", "P_MPa")
+                       if name in given}
+        _raise_first_failure(function.__name__, model, given_units, shape, outputs)
+    return _scalar_or_array(outputs[0])
+
+
+def _solubility(solution, T_K, T_C, P_bar, P_MPa, salts, threads):
+    model, shape, outputs = _evaluate(solution, T_K, T_C, P_bar, P_MPa, salts, threads,
+                                      detail=True)
+    return Co2Solubility(solution, [model[name] for name in solution.salt_names], shape,
+                         outputs)
+
+
+_UNITS = """
+    Temperature and pressure are given once each, by keyword for the other units:
+    T_K (K) or T_C (degrees Celsius, T_K = T_C + 273.15), and P_bar (bar, total pressure)
+    or P_MPa (MPa, P_bar = 10 x P_MPa). Giving both or neither is a TypeError. The
+    conversions are made in double arithmetic on the binary numbers: the result may differ
+    in the last bits from the kelvin or bar value typed as decimal text (the console and
+    karventolumis.evaluate on text columns convert the decimal digits exactly).
+
+    Every argument may be a number or an array (lists, integer and non-contiguous arrays
+    included); all of them broadcast together as in numpy. Scalars in give a scalar out,
+    arrays in an array of the broadcast shape; empty arrays give empty results. Dask arrays
+    in give a lazy dask array out, computed block by block.
+
+    The model's range: T above 272.5 K and below 533.2 K; P below 2001 bar and above the
+    vapour pressure of water; at 293 K and below, P below the CO2 hydrate pressure; the
+    salt molality that the range check tests above -1e-10 and below 4.5 mol/kg."""
+
+_THREADS = """
+    threads : int, default 1
+        Threads that share a large call (it is split along its longest axis); the result is
+        the same for every count. The computation runs in C++ without the GIL."""
+
+_RAISE = """
+    errors : {'nan', 'raise'}, default 'nan'
+        'nan': a point that the console's checks refuse, or at which the console would
+        stop with a math error, gives NaN (``co2_solubility*`` tells why). 'raise': the
+        first such point raises InputRefused (range, vapour, hydrate: the message names the
+        inputs and the limit met) or MathStop (the console's report, such as 'M6103
+        floating-point error: divide by zero')."""
+
+
+def co2_molality(T_K=None, P_bar=None, m_NaCl=0.0, *, T_C=None, P_MPa=None, threads=1,
+                 errors="nan"):
+    """Molality of dissolved CO2 in pure water or an aqueous NaCl solution, mol per kg of
+    water, as the console program computes it (its function 1).
+
+    Parameters
+    ----------
+    T_K : float or array_like
+        Temperature, K (or give T_C, degrees Celsius).
+    P_bar : float or array_like
+        Total pressure, bar (or give P_MPa, MPa).
+    m_NaCl : float or array_like, default 0.0
+        NaCl molality, mol per kg of water; 0 for pure water.
+    {threads}    {raise_}
+
+    Returns
+    -------
+    float or ndarray of float64
+        m_CO2 in mol/kg of water, NaN where the point is refused or stops.
+
+    Notes
+    -----{units}
+
+    Examples
+    --------
+    >>> karventolumis.co2_molality(323.15, 100.0, 1.0)
+    0.9356265544931979
+    >>> karventolumis.co2_molality(T_C=np.arange(10, 100, 10), P_MPa=10).shape
+    (9,)
+    """
+    return _molality(co2_molality, NACL, T_K, T_C, P_bar, P_MPa, {"m_NaCl": m_NaCl},
+                     threads, errors)
+
+
+def co2_molality_seawater(T_K=None, P_bar=None, salinity_permil=None, *, T_C=None,
+                          P_MPa=None, threads=1, errors="nan"):
+    """Molality of dissolved CO2 in seawater, mol per kg of water, as the console program
+    computes it (its function 2).
+
+    Parameters
+    ----------
+    T_K : float or array_like
+        Temperature, K (or give T_C, degrees Celsius).
+    P_bar : float or array_like
+        Total pressure, bar (or give P_MPa, MPa).
+    salinity_permil : float or array_like
+        Salinity in permil: g of salt per kg of seawater (35 for typical seawater). It is
+        rounded to single precision, as the console reads it; the six ion molalities follow
+        from fixed seawater ratios. A salinity beyond the single-precision range is
+        'malformed' (the console cannot read it); one of exactly 1000 is the console's
+        math stop 'M6103 floating-point error: divide by zero'.
+    {threads}    {raise_}
+
+    Returns
+    -------
+    float or ndarray of float64
+        m_CO2 in mol/kg of water, NaN where the point is refused or stops.
+
+    Notes
+    -----{units}
+
+    Examples
+    --------
+    >>> karventolumis.co2_molality_seawater(298.15, 50.0, 35.0)
+    1.04462580505612
+    """
+    return _molality(co2_molality_seawater, SEAWATER, T_K, T_C, P_bar, P_MPa,
+                     {"salinity_permil": salinity_permil}, threads, errors)
+
+
+def co2_molality_brine(T_K=None, P_bar=None, Na=0.0, K=0.0, Mg=0.0, Ca=0.0, Cl=0.0, SO4=0.0,
+                       *, T_C=None, P_MPa=None, threads=1, errors="nan"):
+    """Molality of dissolved CO2 in a brine of six ions, mol per kg of water, as the console
+    program computes it (its function 3).
+
+    Parameters
+    ----------
+    T_K : float or array_like
+        Temperature, K (or give T_C, degrees Celsius).
+    P_bar : float or array_like
+        Total pressure, bar (or give P_MPa, MPa).
+    Na, K, Mg, Ca, Cl, SO4 : float or array_like, default 0.0
+        Molalities of Na+, K+, Mg2+, Ca2+, Cl- and SO4(2-), mol per kg of water. The range
+        check tests the sum of the cations, Na + K + Mg + Ca.
+    {threads}    {raise_}
+
+    Returns
+    -------
+    float or ndarray of float64
+        m_CO2 in mol/kg of water, NaN where the point is refused or stops.
+
+    Notes
+    -----{units}
+
+    Examples
+    --------
+    >>> karventolumis.co2_molality_brine(373.15, 200.0, Na=1.2, K=0.02, Mg=0.05, Ca=0.03,
+    ...                                  Cl=1.34, SO4=0.02)
+    0.8469078842474104
+    """
+    return _molality(co2_molality_brine, BRINE, T_K, T_C, P_bar, P_MPa,
+                     {"Na": Na, "K": K, "Mg": Mg, "Ca": Ca, "Cl": Cl, "SO4": SO4},
+                     threads, errors)
+
+
+def co2_solubility(T_K=None, P_bar=None, m_NaCl=0.0, *, T_C=None, P_MPa=None, threads=1):
+    """As co2_molality (pure water or an NaCl solution), with the status of every point.
+
+    Returns a Co2Solubility: ``.molality`` (mol/kg, NaN unless ok), ``.status`` ('ok',
+    'range', 'vapour', 'hydrate' or the console's math stop), ``.note`` (which limit a
+    refused point met), ``.ok``, and the derived ``.mole_fraction`` and
+    ``.grams_per_kg_water``. Unpacks as ``molality, status``. Arguments and units as for
+    co2_molality.
+    """
+    return _solubility(NACL, T_K, T_C, P_bar, P_MPa, {"m_NaCl": m_NaCl}, threads)
+
+
+def co2_solubility_seawater(T_K=None, P_bar=None, salinity_permil=None, *, T_C=None,
+                            P_MPa=None, threads=1):
+    """As co2_molality_seawater, with the status of every point: a Co2Solubility (see
+    co2_solubility). Arguments and units as for co2_molality_seawater."""
+    return _solubility(SEAWATER, T_K, T_C, P_bar, P_MPa, {"salinity_permil": salinity_permil},
+                       threads)
+
+
+def co2_solubility_brine(T_K=None, P_bar=None, Na=0.0, K=0.0, Mg=0.0, Ca=0.0, Cl=0.0, SO4=0.0,
+                         *, T_C=None, P_MPa=None, threads=1):
+    """As co2_molality_brine, with the status of every point: a Co2Solubility (see
+    co2_solubility). Arguments and units as for co2_molality_brine."""
+    return _solubility(BRINE, T_K, T_C, P_bar, P_MPa,
+                       {"Na": Na, "K": K, "Mg": Mg, "Ca": Ca, "Cl": Cl, "SO4": SO4}, threads)
+
+
+def co2_grams_per_kg_water(m_CO2):
+    """Grams of dissolved CO2 per kilogram of water from its molality, by the library:
+    g = m_CO2 (mol/kg of water) x 44.009 g/mol (CO2 from the standard atomic weights).
+    NaN stays NaN. Broadcasts like a numpy ufunc."""
+    return _scalar_or_array(np.asarray(_core.grams_per_kg_water(as_numbers("m_CO2", m_CO2))))
+
+
+def _mole_fraction(solution, m_CO2, salts):
+    arrays = [as_numbers("m_CO2", m_CO2)] + [as_numbers(n, v) for n, v in salts.items()]
+    broadcast_shape(dict(zip(["m_CO2", *salts], arrays)))
+    with np.errstate(all="ignore"):
+        return _scalar_or_array(np.asarray(solution.mole_fraction(*arrays)))
+
+
+_MOLE_FRACTION = """
+    By the library, with the salt counted as fully dissociated ions:
+    x = m_CO2 / (m_CO2 + 1000/18.015 + sum of the ion molalities), all in mol per kg of
+    water (1000/18.015 mol of water per kg); dimensionless. NaN stays NaN. Arguments
+    broadcast together."""
+
+
+def co2_mole_fraction(m_CO2, m_NaCl=0.0):
+    """Mole fraction of CO2 in the liquid of an NaCl solution (ions: 2 m_NaCl), from the
+    CO2 molality m_CO2 and m_NaCl (both mol/kg of water).
+    {mole_fraction}"""
+    return _mole_fraction(NACL, m_CO2, {"m_NaCl": m_NaCl})
+
+
+def co2_mole_fraction_seawater(m_CO2, salinity_permil):
+    """Mole fraction of CO2 in the liquid of seawater (the six ions made from the salinity,
+    permil, in single precision), from the CO2 molality m_CO2 (mol/kg of water).
+    {mole_fraction}"""
+    return _mole_fraction(SEAWATER, m_CO2, {"salinity_permil": salinity_permil})
+
+
+def co2_mole_fraction_brine(m_CO2, Na=0.0, K=0.0, Mg=0.0, Ca=0.0, Cl=0.0, SO4=0.0):
+    """Mole fraction of CO2 in the liquid of a brine (its six ions, mol/kg of water), from
+    the CO2 molality m_CO2 (mol/kg of water).
+    {mole_fraction}"""
+    return _mole_fraction(BRINE, m_CO2,
+                          {"Na": Na, "K": K, "Mg": Mg, "Ca": Ca, "Cl": Cl, "SO4": SO4})
+
+
+for _function in (co2_molality, co2_molality_seawater, co2_molality_brine):
+    _function.__doc__ = _function.__doc__.format(units=_UNITS, threads=_THREADS.strip("\n ")
+                                                 + "\n", raise_=_RAISE.strip("\n "))
+for _function in (co2_mole_fraction, co2_mole_fraction_seawater, co2_mole_fraction_brine):
+    _function.__doc__ = _function.__doc__.format(mole_fraction=_MOLE_FRACTION)
+del _function

@@ -1,0 +1,151 @@
+#include "molality_loops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <span>
+
+#include "model/co2_solubility.h"
+#include "model/number_text.h"
+#include "status_codes.h"
+
+namespace karventolumis::python {
+
+namespace {
+
+// Points per call of the library's array entry point: enough that its switch of the
+// floating-point environment costs nothing per point, few enough for the stack.
+constexpr std::size_t block = 256;
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+double read_double(const char* column, LoopIndex index, LoopIndex step) {
+    double value;
+    std::memcpy(&value, column + index * step, sizeof value);
+    return value;
+}
+
+template <class T>
+void write(char* column, LoopIndex index, LoopIndex step, T value) {
+    std::memcpy(column + index * step, &value, sizeof value);
+}
+
+// The salinity as the console holds it, from the double, or false where the console could
+// not read it (beyond the single-precision range, infinities included).
+bool single_precision_salinity(double salinity, float& held) {
+    const ParsedNumber<float> narrowed = narrow_to_real32(salinity);
+    held = narrowed.value;
+    return narrowed.error == NumberError::None;
+}
+
+// The solution of point `index` from its salt columns (args[0..]), or false where the
+// console could not read its salt.
+template <SolutionKind kind>
+bool read_solution(char* const* args, const LoopIndex* steps, LoopIndex index,
+                   Solution& solution) {
+    if constexpr (kind == SolutionKind::NaCl) {
+        solution = NaClSolution{read_double(args[0], index, steps[0])};
+    } else if constexpr (kind == SolutionKind::Seawater) {
+        float salinity = 0.0f;
+        if (!single_precision_salinity(read_double(args[0], index, steps[0]), salinity)) {
+            solution = Seawater{};
+            return false;
+        }
+        solution = Seawater{salinity};
+    } else {
+        double ions[6];
+        for (int i = 0; i < 6; ++i) ions[i] = read_double(args[i], index, steps[i]);
+        solution = Brine{ions[0], ions[1], ions[2], ions[3], ions[4], ions[5]};
+    }
+    return true;
+}
+
+template <SolutionKind kind, bool detail>
+void molality(char** args, const LoopIndex* dimensions, const LoopIndex* steps, void*) {
+    constexpr int inputs = 2 + salt_inputs(kind);
+    const LoopIndex n = dimensions[0];
+    Co2Conditions conditions[block];
+    Co2Outcome outcomes[block];
+    bool unreadable[block];
+    for (LoopIndex start = 0; start < n; start += static_cast<LoopIndex>(block)) {
+        const auto count = static_cast<std::size_t>(
+            std::min<LoopIndex>(static_cast<LoopIndex>(block), n - start));
+        for (std::size_t i = 0; i < count; ++i) {
+            const LoopIndex at = start + static_cast<LoopIndex>(i);
+            conditions[i].T_K = read_double(args[0], at, steps[0]);
+            conditions[i].P_bar = read_double(args[1], at, steps[1]);
+            unreadable[i] = !read_solution<kind>(args + 2, steps + 2, at, conditions[i].solution);
+        }
+        evaluate_co2_molalities(std::span<const Co2Conditions>(conditions, count),
+                                std::span<Co2Outcome>(outcomes, count));
+        for (std::size_t i = 0; i < count; ++i) {
+            const LoopIndex at = start + static_cast<LoopIndex>(i);
+            const Co2Outcome& outcome = outcomes[i];
+            const std::uint8_t code = unreadable[i] ? code_malformed : status_code(outcome);
+            write(args[inputs], at, steps[inputs], code == code_ok ? outcome.molality : nan);
+            write(args[inputs + 1], at, steps[inputs + 1], code);
+            if constexpr (detail) {
+                const bool refused = code >= code_range && code <= code_hydrate;
+                write(args[inputs + 2], at, steps[inputs + 2],
+                      refused ? outcome.refusal.limit : nan);
+                write(args[inputs + 3], at, steps[inputs + 3],
+                      refused ? outcome.refusal.value : nan);
+                write(args[inputs + 4], at, steps[inputs + 4],
+                      refused ? refusal_detail(outcome.refusal) : std::uint8_t{0});
+            }
+        }
+    }
+}
+
+template <SolutionKind kind>
+void mole_fraction(char** args, const LoopIndex* dimensions, const LoopIndex* steps, void*) {
+    constexpr int inputs = 1 + salt_inputs(kind);
+    Solution solution;
+    for (LoopIndex at = 0; at < dimensions[0]; ++at) {
+        const double m_co2 = read_double(args[0], at, steps[0]);
+        const bool readable = read_solution<kind>(args + 1, steps + 1, at, solution);
+        write(args[inputs], at, steps[inputs],
+              readable ? co2_mole_fraction(m_co2, solution) : nan);
+    }
+}
+
+void grams_per_kg_water(char** args, const LoopIndex* dimensions, const LoopIndex* steps,
+                        void*) {
+    for (LoopIndex at = 0; at < dimensions[0]; ++at) {
+        write(args[1], at, steps[1], co2_grams_per_kg_water(read_double(args[0], at, steps[0])));
+    }
+}
+
+}  // namespace
+
+LoopFunction molality_loop(SolutionKind kind) {
+    switch (kind) {
+        case SolutionKind::NaCl: return &molality<SolutionKind::NaCl, false>;
+        case SolutionKind::Seawater: return &molality<SolutionKind::Seawater, false>;
+        case SolutionKind::Brine: return &molality<SolutionKind::Brine, false>;
+    }
+    return nullptr;
+}
+
+LoopFunction molality_detail_loop(SolutionKind kind) {
+    switch (kind) {
+        case SolutionKind::NaCl: return &molality<SolutionKind::NaCl, true>;
+        case SolutionKind::Seawater: return &molality<SolutionKind::Seawater, true>;
+        case SolutionKind::Brine: return &molality<SolutionKind::Brine, true>;
+    }
+    return nullptr;
+}
+
+LoopFunction mole_fraction_loop(SolutionKind kind) {
+    switch (kind) {
+        case SolutionKind::NaCl: return &mole_fraction<SolutionKind::NaCl>;
+        case SolutionKind::Seawater: return &mole_fraction<SolutionKind::Seawater>;
+        case SolutionKind::Brine: return &mole_fraction<SolutionKind::Brine>;
+    }
+    return nullptr;
+}
+
+LoopFunction grams_per_kg_water_loop() { return &grams_per_kg_water; }
+
+}  // namespace karventolumis::python
