@@ -182,7 +182,12 @@ std::optional<Problem> Table::read_number(const CsvRecord& row, Column column,
     }
     const ParsedNumber<double> value = read_column_number(column, number);
     if (value.error != NumberError::None) {
-        return Problem{field, decimal_problem(value.error, shown(text))};
+        std::string problem = decimal_problem(value.error, shown(text));
+        if (!options_.decimal_comma && options_.separator != ',' &&
+            text.find(',') != std::string_view::npos) {
+            problem += " (--decimal-comma reads a decimal comma)";
+        }
+        return Problem{field, problem};
     }
     set_input(point, column, value.value);
     return std::nullopt;

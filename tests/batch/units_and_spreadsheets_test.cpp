@@ -152,6 +152,16 @@ TEST(Units, DecimalCommaIsEchoedQuotedAndAPointIsMalformed) {
     EXPECT_EQ(run.exit_status, 1);
 }
 
+TEST(Units, DecimalCommaWithoutItsOptionIsMalformedWithAHint) {
+    const testing::ProgramRun run =
+        run_batch({"--separator", ";"}, "function;T_K;P_bar;m_NaCl\n1;323,15;100;1\n");
+    EXPECT_EQ(run.standard_error,
+              prefix + "line 2, column 2 (T_K): \"323,15\" is not a plain decimal number "
+                       "(--decimal-comma reads a decimal comma)\n" +
+                  prefix + "1 of 1 rows malformed, marked so in the output\n");
+    EXPECT_EQ(run.exit_status, 1);
+}
+
 // ---------------------------------------------------------------------------------------
 // Tables refused as a whole: a message naming the columns or the separator, no output
 
