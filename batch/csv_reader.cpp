@@ -26,8 +26,11 @@ bool CsvRecord::blank() const {
     return true;
 }
 
-CsvReader::CsvReader(int fd, std::size_t record_limit)
-    : fd_(fd), record_limit_(std::max<std::size_t>(record_limit, 1)), block_(block_size) {}
+CsvReader::CsvReader(int fd, std::size_t record_limit, char separator)
+    : fd_(fd),
+      record_limit_(std::max<std::size_t>(record_limit, 1)),
+      separator_(separator),
+      block_(block_size) {}
 
 std::size_t CsvReader::read_some(char* into, std::size_t size) {
     for (;;) {
@@ -211,9 +214,9 @@ bool CsvReader::next(CsvRecord& record) {
         if (c == '\r' && line_ends_ != LineEnds::Lf && !quoted_text) {
             if (line_ends_ == LineEnds::Cr || cr_ends_lines()) c = '\n';
         }
-        // Outside quotes a comma ends the field and a line end the record, whatever came
-        // before in the field (blanks, plain text, or a closed quote).
-        if (!quoted_text && (c == ',' || c == '\n')) {
+        // Outside quotes a separator ends the field and a line end the record, whatever
+        // came before in the field (blanks, plain text, or a closed quote).
+        if (!quoted_text && (c == separator_ || c == '\n')) {
             end_field();
             if (c == '\n') {
                 if (line_ends_ == LineEnds::Unknown) line_ends_ = LineEnds::Lf;

@@ -1,5 +1,6 @@
 #pragma once
-// CSV records from a file descriptor: fields separated by commas, records by LF, CR LF or,
+// CSV records from a file descriptor: fields separated by commas (or another separator,
+// such as the semicolon of spreadsheets in many locales), records by LF, CR LF or,
 // in a file whose first line ends so, a lone CR; fields optionally in double quotes (a
 // doubled quote stands for one; a quoted field may hold commas and line ends). The reader
 // takes the input in 64 KiB blocks with read(2), so that a table of millions of rows costs
@@ -44,8 +45,10 @@ struct CsvRecord {
 
 class CsvReader {
 public:
-    // `record_limit`: the most bytes of one record, at least 1.
-    explicit CsvReader(int fd, std::size_t record_limit = default_record_limit);
+    // `record_limit`: the most bytes of one record, at least 1. `separator` is neither a
+    // quote nor a line end.
+    explicit CsvReader(int fd, std::size_t record_limit = default_record_limit,
+                       char separator = ',');
 
     // The next record; false at the end of the input. Throws std::system_error when the
     // input cannot be read.
@@ -67,6 +70,7 @@ private:
 
     int fd_;
     std::size_t record_limit_;
+    char separator_;
     std::vector<char> block_;
     std::uint64_t block_offset_ = 0;  // where block_ begins in the input
     std::size_t position_ = 0;

@@ -30,7 +30,8 @@ struct Problem {
 
 class Table {
 public:
-    Table(OutputBuffer& out, Diagnostics& diagnostics) : out_(out), diagnostics_(diagnostics) {
+    Table(OutputBuffer& out, Diagnostics& diagnostics, const TableOptions& options)
+        : out_(out), diagnostics_(diagnostics), options_(options) {
         where_.fill(absent);
     }
 
@@ -41,13 +42,19 @@ private:
     std::optional<Problem> read_row(const CsvRecord& row, Co2Conditions& point) const;
     std::optional<Problem> read_number(const CsvRecord& row, Column column,
                                        Co2Conditions& point) const;
+    bool check_columns(std::uint64_t line);
+    std::string note(const Problem& problem) const;
     void report(std::uint64_t line, std::size_t field, std::string_view text);
     void write_echo(const CsvRecord& row);
 
     OutputBuffer& out_;
     Diagnostics& diagnostics_;
+    const TableOptions& options_;
     std::vector<std::string> names_;              // the header's fields, as written
     std::array<std::size_t, column_count> where_;  // the field of each column, or absent
+    // The columns of the temperature and the pressure: T_K or T_C, P_bar or P_MPa.
+    std::array<Column, 2> conditions_ = {Column::T_K, Column::P_bar};
+    mutable std::string decimal_point_text_;  // a decimal-comma number with its point
 };
 
 void Table::report(std::uint64_t line, std::size_t field, std::string_view text) {
@@ -59,25 +66,76 @@ void Table::report(std::uint64_t line, std::size_t field, std::string_view text)
     diagnostics_.message(message);
 }
 
+// The separator shown as the option takes it.
+std::string separator_text(char separator) {
+    if (separator == '\t') return "tab";
+    std::string text(3, '\'');
+    text[1] = separator;
+    return text;
+}
+
+// Another separator that a header of one field seems to use: a table exported with ';'
+// (or tabs) and read with ',', or the other way round.
+std::optional<char> separator_seen(std::string_view field, char separator) {
+    for (char c : {';', ',', '\t'}) {
+        if (c != separator && field.find(c) != std::string_view::npos) return c;
+    }
+    return std::nullopt;
+}
+
+// Every table has a function, a temperature and a pressure column, one of each.
+bool Table::check_columns(std::uint64_t line) {
+    const std::string every =
+        "; every table has the columns function, T_K or T_C, and P_bar or P_MPa";
+    const std::string at = "line " + std::to_string(line) + ": ";
+    if (where_[static_cast<std::size_t>(Column::Function)] == absent) {
+        diagnostics_.message(at + "no column function" + every);
+        return false;
+    }
+    for (std::size_t q = 0; q < unit_pairs.size(); ++q) {
+        const auto [first, second] = unit_pairs[q];
+        const std::size_t a = where_[static_cast<std::size_t>(first)];
+        const std::size_t b = where_[static_cast<std::size_t>(second)];
+        const std::string names =
+            std::string(column_name(first)) + " or " + std::string(column_name(second));
+        if (a == absent && b == absent) {
+            diagnostics_.message(at + "no column " + names + every);
+            return false;
+        }
+        if (a != absent && b != absent) {
+            diagnostics_.message(
+                at + "both " + std::string(column_name(first)) + " (column " +
+                std::to_string(a + 1) + ") and " + std::string(column_name(second)) +
+                " (column " + std::to_string(b + 1) + "); give the " +
+                (q == 0 ? "temperature" : "pressure") + " in one of them");
+            return false;
+        }
+        conditions_[q] = a != absent ? first : second;
+    }
+    return true;
+}
+
 bool Table::read_header(const CsvRecord& header, TableSummary& summary) {
     if (header.has_error) {
-        report(header.error.line, header.error.field, header.error.message);
+        report(header.line, header.error.field, header.error.message);
         return false;
     }
     for (std::string_view field : header.fields) names_.emplace_back(trimmed(field));
+    if (names_.size() == 1 && !column_named(names_[0])) {
+        if (const std::optional<char> seen = separator_seen(names_[0], options_.separator)) {
+            diagnostics_.message(
+                "line " + std::to_string(header.line) + ": the header " + shown(names_[0]) +
+                " is one field; its columns seem separated by " + separator_text(*seen) +
+                ", not " + separator_text(options_.separator) + ": --separator " +
+                separator_text(*seen) + " reads such a table" +
+                (*seen == ';' ? " (with --decimal-comma for numbers such as 323,15)" : ""));
+            return false;
+        }
+    }
+    // A column the program does not know (a sample id, a well name) is only echoed.
     for (std::size_t i = 0; i < names_.size(); ++i) {
         const std::optional<Column> column = column_named(names_[i]);
-        if (!column) {
-            std::string known;
-            for (std::string_view name : column_names) {
-                if (!known.empty()) known += ", ";
-                known += name;
-            }
-            report(header.line, i, "unknown column " + shown(names_[i]) +
-                                       ", not read; the columns are " + known);
-            ++summary.header_errors;
-            continue;
-        }
+        if (!column) continue;
         std::size_t& place = where_[static_cast<std::size_t>(*column)];
         if (place != absent) {
             report(header.line, i, "a second column " + escaped(names_[i]) + ", not read; column " +
@@ -87,20 +145,13 @@ bool Table::read_header(const CsvRecord& header, TableSummary& summary) {
         }
         place = i;
     }
-    for (Column needed : {Column::Function, Column::T_K, Column::P_bar}) {
-        if (where_[static_cast<std::size_t>(needed)] == absent) {
-            diagnostics_.message("line " + std::to_string(header.line) + ": no column " +
-                                 std::string(column_name(needed)) +
-                                 "; every table has the columns function, T_K and P_bar");
-            return false;
-        }
-    }
+    if (!check_columns(header.line)) return false;
 
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
         if (i != 0) out_.append(',');
         append_csv_field(out_, header.fields[i]);
     }
-    out_.append(",m_CO2,status\n");
+    append_result_header(out_, options_.extras);
     return true;
 }
 
@@ -109,19 +160,36 @@ std::optional<Problem> Table::read_number(const CsvRecord& row, Column column,
     const std::size_t field = where_[static_cast<std::size_t>(column)];
     const std::string_view text = trimmed(row.fields[field]);
     if (text.empty()) return Problem{field, "no value"};
+    std::string_view number = text;
+    if (options_.decimal_comma) {
+        // A point too would leave 1.234,5 to a guess.
+        if (text.find('.') != std::string_view::npos) {
+            return Problem{field, shown(text) +
+                                      " is not a number: with --decimal-comma the decimal mark "
+                                      "is a comma"};
+        }
+        decimal_point_text_.assign(text);
+        std::replace(decimal_point_text_.begin(), decimal_point_text_.end(), ',', '.');
+        number = decimal_point_text_;
+    }
     if (column == Column::salinity_permil) {
-        const ParsedNumber<float> salinity = parse_decimal_real32(text);
+        const ParsedNumber<float> salinity = parse_decimal_real32(number);
         if (salinity.error != NumberError::None) {
             return Problem{field, salinity_problem(salinity.error, shown(text))};
         }
         set_salinity(point, salinity.value);
         return std::nullopt;
     }
-    const ParsedNumber<double> number = parse_decimal(text);
-    if (number.error != NumberError::None) {
-        return Problem{field, decimal_problem(number.error, shown(text))};
+    const ParsedNumber<double> value = read_column_number(column, number);
+    if (value.error != NumberError::None) {
+        std::string problem = decimal_problem(value.error, shown(text));
+        if (!options_.decimal_comma && options_.separator != ',' &&
+            text.find(',') != std::string_view::npos) {
+            problem += " (--decimal-comma reads a decimal comma)";
+        }
+        return Problem{field, problem};
     }
-    set_input(point, column, number.value);
+    set_input(point, column, value.value);
     return std::nullopt;
 }
 
@@ -157,7 +225,7 @@ std::optional<Problem> Table::read_row(const CsvRecord& row, Co2Conditions& poin
         }
     }
 
-    for (Column column : {Column::T_K, Column::P_bar}) {
+    for (Column column : conditions_) {
         if (auto problem = read_number(row, column, point)) return problem;
     }
     for (Column column : salt) {
@@ -178,6 +246,12 @@ std::optional<Problem> Table::read_row(const CsvRecord& row, Co2Conditions& poin
     return std::nullopt;
 }
 
+// The note of a malformed row: its problem, after the name of the column where it lies.
+std::string Table::note(const Problem& problem) const {
+    if (problem.field >= names_.size()) return problem.text;
+    return escaped(names_[problem.field]) + ": " + problem.text;
+}
+
 // The row's fields as read, as many as the header has: missing ones empty, extra ones left
 // out (the message names them).
 void Table::write_echo(const CsvRecord& row) {
@@ -196,21 +270,21 @@ void Table::process_row(const CsvRecord& row, TableSummary& summary) {
         report(row.has_error ? row.error.line : row.line, problem->field, problem->text);
         ++summary.malformed;
         write_echo(row);
-        out_.append(",,malformed\n");
+        append_malformed_columns(out_, note(*problem), options_.extras);
         return;
     }
     write_echo(row);
-    append_result_columns(out_, evaluate_row(point));
+    append_result_columns(out_, evaluate_row(point), point.solution, options_.extras);
 }
 
 }  // namespace
 
 TableSummary run_csv_table(int input_fd, OutputBuffer& out, Diagnostics& diagnostics,
-                           std::size_t record_limit) {
+                           const TableOptions& options) {
     TableSummary summary;
-    CsvReader reader(input_fd, record_limit);
+    CsvReader reader(input_fd, options.record_limit, options.separator);
     CsvRecord record;
-    Table table(out, diagnostics);
+    Table table(out, diagnostics, options);
 
     bool have_header = false;
     while ((have_header = reader.next(record)) && record.blank()) {

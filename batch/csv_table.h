@@ -1,14 +1,18 @@
 #pragma once
 // A CSV table through the model: its header names the columns, each row is one point. The
-// output holds every row of the input, in its order, with m_CO2 and status added; a row that
-// cannot be read is reported on standard error and keeps its place with status "malformed".
+// output holds every row of the input, in its order, with m_CO2, status, note and any extras
+// added; a row that cannot be read is reported on standard error and keeps its place with
+// status "malformed" and the problem as its note. Columns the program does not know are
+// echoed and otherwise left alone.
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "batch/csv_reader.h"
 #include "batch/diagnostics.h"
 #include "batch/output_buffer.h"
+#include "batch/table_columns.h"
 
 namespace karventolumis::batch {
 
@@ -16,13 +20,21 @@ struct TableSummary {
     bool readable = true;          // false: the table as a whole could not be read (no rows out)
     std::uint64_t rows = 0;        // data rows, blank lines not counted
     std::uint64_t malformed = 0;   // rows that could not be read
-    std::uint64_t header_errors = 0;  // unknown or repeated columns
+    std::uint64_t header_errors = 0;  // repeated columns
 };
 
-// Reads the table from `input_fd` to its end; a record of more than `record_limit` bytes is
-// a malformed row. Throws std::system_error when the input cannot be read and OutputError
-// when the output cannot be written.
+struct TableOptions {
+    std::size_t record_limit = default_record_limit;  // a longer record is a malformed row
+    char separator = ',';
+    // Numbers are written with a decimal comma (323,15), as spreadsheets in many locales
+    // export them; a point in a number is then refused. The separator is not a comma.
+    bool decimal_comma = false;
+    std::vector<Extra> extras;  // result columns after note, in this order
+};
+
+// Reads the table from `input_fd` to its end. Throws std::system_error when the input
+// cannot be read and OutputError when the output cannot be written.
 TableSummary run_csv_table(int input_fd, OutputBuffer& out, Diagnostics& diagnostics,
-                           std::size_t record_limit = default_record_limit);
+                           const TableOptions& options = {});
 
 }  // namespace karventolumis::batch

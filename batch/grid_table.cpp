@@ -12,6 +12,16 @@ namespace karventolumis::batch {
 std::string add_grid_column(Grid& grid, Column column, std::string_view value_list) {
     ValueList list = parse_value_list(value_list);
     if (!list.error.empty()) return list.error;
+    if (quantity_of(column) != column) {
+        // A range's values are decimal texts: converted from them, as a table's are.
+        for (GridValue& v : list.values) {
+            const ParsedNumber<double> converted = read_column_number(column, v.text);
+            if (converted.error != NumberError::None) {
+                return decimal_problem(converted.error, "\"" + v.text + "\"");
+            }
+            v.value = converted.value;
+        }
+    }
     if (column == Column::salinity_permil) {
         for (const GridValue& v : list.values) {
             const NumberError error = narrow_to_real32(v.value).error;
@@ -34,13 +44,14 @@ std::uint64_t grid_row_count(const Grid& grid) {
     return grid.columns.empty() ? 0 : rows;
 }
 
-void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics) {
+void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics,
+              std::span<const Extra> extras) {
     out.append("function");
     for (const GridColumn& c : grid.columns) {
         out.append(',');
         out.append(column_name(c.column));
     }
-    out.append(",m_CO2,status\n");
+    append_result_header(out, extras);
 
     const std::uint64_t total = grid_row_count(grid);
     if (total == 0) return;
@@ -67,7 +78,7 @@ void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics) {
                 out.append(',');
                 out.append(grid.columns[c].values[readings[r * n + c]].text);
             }
-            append_result_columns(out, block[r]);
+            append_result_columns(out, block[r], points[r].solution, extras);
             diagnostics.row_done(++rows);
         }
         points.clear();

@@ -4,6 +4,7 @@
 // column varying fastest. For isotherms, give T_K one value per isotherm and P_bar a range.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,8 @@ struct GridColumn {
 
 struct Grid {
     int function = 1;  // 1 NaCl solution, 2 seawater, 3 brine
-    std::vector<GridColumn> columns;  // T_K, P_bar, then the salt columns of the function
+    // T_K or T_C, P_bar or P_MPa, then the salt columns of the function
+    std::vector<GridColumn> columns;
 };
 
 // Reads the value list of one column (see parse_value_list) and appends it to the grid.
@@ -32,7 +34,9 @@ std::string add_grid_column(Grid& grid, Column column, std::string_view value_li
 // The number of rows: the product of the column lengths, or UINT64_MAX if that is larger.
 std::uint64_t grid_row_count(const Grid& grid);
 
-// Writes the header and every row. Throws OutputError when the output cannot be written.
-void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics);
+// Writes the header and every row, with the `extras` after note. Throws OutputError when
+// the output cannot be written.
+void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics,
+              std::span<const Extra> extras = {});
 
 }  // namespace karventolumis::batch

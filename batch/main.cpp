@@ -43,62 +43,121 @@ constexpr const char* description =
     "Computes the solubility of CO2 (mol/kg of water) for every row of a CSV table, or for\n"
     "every point of a grid, with the console program's checks and numbers.";
 
-constexpr const char* footer = R"(CSV input (FILE, or standard input when FILE is - or absent):
-  The first line names the columns, in any order. Every row has
-    function           1 pure water or NaCl solution, 2 seawater, 3 brine
-    T_K, P_bar         temperature (K) and total pressure (bar)
-  and the salt of its function:
-    m_NaCl             function 1: NaCl molality (mol/kg)
-    salinity_permil    function 2: salinity (permil), read in single precision
-                       as the console reads it
-    Na,K,Mg,Ca,Cl,SO4  function 3: ion molalities (mol/kg)
-  A column that the row's function does not read is left empty there.
-  Numbers are plain decimals: an optional sign, digits with at most one
-  point, and an optional exponent e or E with an optional sign (300, -1.5,
-  .5, 2.5e-3). Not accepted here, unlike the console: D exponents (1.5D3),
-  sign-only exponents (1.5+3), inf, nan. Blanks around a field are ignored,
+constexpr const char* footer = R"(CSV input:
+  FILE, or standard input when FILE is - or absent. The first line names the
+  columns, in any order, their names matched without regard to case
+  (Function, t_k). Every row has a function, a temperature, a pressure, and
+  the salt of its function; a column that the row's function does not read
+  is left empty there.
+
+Columns read:
+  function: 1 pure water or NaCl solution, 2 seawater, 3 brine.
+
+  T_K or T_C: temperature, in K or in degrees Celsius (exactly one of them).
+
+  P_bar or P_MPa: total pressure, in bar or in MPa (exactly one of them).
+
+  m_NaCl: for function 1, the NaCl molality (mol/kg).
+
+  salinity_permil: for function 2, the salinity (permil), read in single
+  precision as the console reads it.
+
+  Na, K, Mg, Ca, Cl, SO4: for function 3, the ion molalities (mol/kg).
+
+  Other columns (a sample id, a well name) are echoed and not read.
+
+Units:
+  A T_C or P_MPa text is converted on its decimal digits, T_C + 273.15 and
+  P_MPa x 10, before it is rounded once to a double: 25.37 in T_C is exactly
+  the number typed as 298.52 in T_K, so a table in degrees Celsius or MPa
+  gives the same results, to the last bit, as the same table in K or bar.
+  The grid options --T_C and --P_MPa convert each value of their ranges so.
+
+Numbers:
+  Plain decimals: an optional sign, digits with at most one decimal point,
+  and an optional exponent e or E with an optional sign (300, 0.5, .5,
+  2.5e-3). Not accepted here, unlike the console: D exponents (1.5D3),
+  sign-only exponents (1.5+3), inf, nan. With --decimal-comma the decimal
+  mark is a comma (323,15) and a point is refused.
+
+Separators and lines:
+  Fields are separated by commas, or by the --separator. A table whose one
+  header field holds another separator (a spreadsheet's semicolons) is
+  refused with a message that names it. Blanks around a field are ignored,
   fields may be quoted, empty lines are skipped. Lines end with LF, CR LF,
   or CR alone when the first line ends so. A record longer than
   --max-record-bytes is malformed and the rest of its line skipped; a quote
   never closed (by the end of the input or within that limit) ends with the
   line where it opened, and the lines after it are read as rows.
 
-Output (standard output), one row for every input row, in order:
-  the input columns as read, then m_CO2 (mol/kg; the shortest text that
-  reads back as the same double) and status:
-    ok        m_CO2 is the console's result before its rounding to 4 decimals
-    range     outside the model's range          (the console refuses;
-    vapour    P at or below the vapour pressure   m_CO2 is empty)
-    hydrate   in the CO2 hydrate field
-    M<number> <message>
-              where the console stops with a math error, e.g.
-              "M6103 floating-point error: divide by zero"
-    malformed the row could not be read: an unknown column, no value, text
-              where a number belongs, a row with too few or too many fields,
-              a record too long or a quote never closed
-  A malformed row is named on standard error with its line and column; its
-  fields are echoed as read (up to the header's number of columns; none of
-  a record too long) and the other rows are computed all the same.
+Output:
+  Standard output, CSV with commas and decimal points whatever the input's
+  separator: one row for every input row, in order, the input columns as
+  read, then m_CO2, status, note and the --extra columns asked for. m_CO2 is
+  in mol/kg of water, the shortest text that reads back as the same double,
+  empty unless the status is ok. A malformed row is named on standard error
+  with its line and column; its fields are echoed as read (up to the
+  header's number of columns; none of a record too long) and the other rows
+  are computed all the same.
 
-Grid (--grid): rows made from values instead of read. Give --function and
-  one option per column of that function: --T_K, --P_bar, then --m_NaCl,
-  --salinity_permil, or --Na --K --Mg --Ca --Cl --SO4. Each takes a list of
-  numbers and ranges START:END:STEP, separated by commas. Value k of a range
-  is the decimal START + k*STEP, computed exactly and then read like a typed
-  number (so 0:1:0.1 gives 11 values, the 4th the same double as a typed
-  0.3); END is included when START + k*STEP reaches it exactly; STEP may be
-  negative. Rows: every combination, T_K outermost, then P_bar, then the
-  salt columns, the last varying fastest. A grid of more than --max-rows
-  rows is refused before anything is written.
+Status:
+  ok: m_CO2 is the console's result before its rounding to 4 decimals.
 
-Exit status: 0 every row read and computed, whatever its status; 1 some rows
-  malformed or columns unknown; 2 the command line, the input as a whole, or
-  the output failed.
+  range: outside the model's range; the console refuses, m_CO2 is empty.
+
+  vapour: P at or below the vapour pressure of water; refused likewise.
+
+  hydrate: in the CO2 hydrate field; refused likewise.
+
+  M<number> <message>: where the console stops with a math error, such as
+  "M6103 floating-point error: divide by zero".
+
+  malformed: the row could not be read: no value, text where a number
+  belongs, a function its columns do not serve, too few or too many fields,
+  a record too long or a quote never closed.
+
+Note:
+  Empty for ok rows. For a refusal, the limit crossed and its value, such as
+  "T_K at or above 533.2", "P_bar at or below the vapour pressure 0.03535
+  bar", "P_bar at or above the hydrate pressure 44.92 bar", "m_NaCl at or
+  above 4.5"; for a malformed row, its problem ("T_K: no value").
+
+Extra columns (--extra, for ok rows; empty otherwise):
+  x_CO2: mole fraction of CO2 in the liquid, the salt counted as fully
+  dissociated ions: m_CO2 / (m_CO2 + 1000/18.015 + the sum of the ion
+  molalities), the ions being 2 m_NaCl, the six seawater ions made from the
+  salinity, or the brine's six.
+
+  g_CO2_per_kg_water: grams of dissolved CO2 per kg of water,
+  m_CO2 x 44.009.
+
+Grid:
+  With --grid the rows are made from values instead of read. Give --function
+  and one option per column of that function: --T_K or --T_C, --P_bar or
+  --P_MPa, then --m_NaCl, --salinity_permil, or --Na --K --Mg --Ca --Cl
+  --SO4. Each takes a list of numbers and ranges START:END:STEP, separated by
+  commas. Value k of a range is the decimal START + k*STEP, computed exactly
+  and then read like a typed number (so 0:1:0.1 gives 11 values, the 4th the
+  same double as a typed 0.3); END is included when START + k*STEP reaches
+  it exactly; STEP may be negative. Rows: every combination, the
+  temperature outermost, then the pressure, then the salt columns, the last
+  varying fastest. A grid of more than --max-rows rows is refused before
+  anything is written.
+
+Exit status:
+  0: every row was read and computed, whatever its status.
+
+  1: some rows were malformed, or a column was repeated.
+
+  2: the command line, the input as a whole (no header, a missing column, both
+  columns of a quantity) or the output failed.
 
 Examples:
   karventolumis-batch points.csv > results.csv
-  karventolumis-batch --grid --function 1 --T_K 273.15:533.15:10
-      --P_bar 1,10,100:2000:100 --m_NaCl 0:4:0.5 > table.csv)";
+
+  karventolumis-batch --separator ';' --decimal-comma export.csv > results.csv
+
+  karventolumis-batch --grid --function 1 --T_C 0:90:5 --P_MPa 1,10 --m_NaCl 0)";
 
 // A file name or a grid option is shown whole unless it is absurdly long.
 constexpr std::size_t longest_shown_argument = 1024;
@@ -119,12 +178,27 @@ struct GridOptions {
     int function = 0;
     std::string values[column_count];  // indexed by Column; empty when not given
     CLI::Option* options[column_count] = {};
+
+    bool given_option(Column column) const {
+        return options[static_cast<std::size_t>(column)]->count() != 0;
+    }
 };
 
 // The grid's columns from the options, or the first problem with them.
 std::string make_grid(const GridOptions& given, Grid& grid) {
     grid.function = given.function;
-    std::vector<Column> wanted = {Column::T_K, Column::P_bar};
+    std::vector<Column> wanted;
+    for (const auto& [first, second] : unit_pairs) {
+        if (given.given_option(first) && given.given_option(second)) {
+            return "--" + std::string(column_name(first)) + " and --" +
+                   std::string(column_name(second)) + " give the same quantity; give one";
+        }
+        if (!given.given_option(first) && !given.given_option(second)) {
+            return "function " + std::to_string(given.function) + " needs --" +
+                   std::string(column_name(first)) + " or --" + std::string(column_name(second));
+        }
+        wanted.push_back(given.given_option(first) ? first : second);
+    }
     for (Column c : salt_columns(given.function)) wanted.push_back(c);
     for (std::size_t c = 1; c < column_count; ++c) {
         const auto column = static_cast<Column>(c);
@@ -163,28 +237,52 @@ int run(int argc, char** argv) {
                    "largest CSV record, line end included (default 1048576 bytes)")
         ->type_name("N")
         ->check(CLI::PositiveNumber);
+    std::string separator = ",";
+    app.add_option("--separator", separator,
+                   "the table's field separator: , (the default), ; or tab")
+        ->type_name("C");
+    bool decimal_comma = false;
+    app.add_flag("--decimal-comma", decimal_comma,
+                 "the table's numbers have a decimal comma (323,15)");
+    std::vector<std::string> extra_names_given;
+    app.add_option("--extra", extra_names_given,
+                   "extra result columns: x_CO2, g_CO2_per_kg_water")
+        ->type_name("LIST")
+        ->delimiter(',');
 
-    CLI::App* grid_options = app.add_option_group(
-        "Grid options", "LIST: numbers and ranges START:END:STEP, separated by commas");
+    // A group of the main command, not an option group of its own: help2man then makes a
+    // section of it like the other options.
+    const std::string grid_group = "Grid options (LIST: see Grid below)";
+    std::vector<const CLI::Option*> grid_options;
     GridOptions given;
-    grid_options->add_option("--function", given.function, "1 NaCl solution, 2 seawater, 3 brine")
-        ->type_name("N");
+    grid_options.push_back(
+        app.add_option("--function", given.function, "1 NaCl solution, 2 seawater, 3 brine")
+            ->type_name("N")
+            ->group(grid_group));
     std::uint64_t max_rows = default_max_grid_rows;
-    grid_options
-        ->add_option("--max-rows", max_rows,
-                     "largest grid written (default 1000000000 rows)")
-        ->type_name("N");
+    grid_options.push_back(
+        app.add_option("--max-rows", max_rows, "largest grid written (default 1000000000 rows)")
+            ->type_name("N")
+            ->group(grid_group));
     constexpr const char* grid_help[column_count] = {
-        "", "temperatures (K)", "pressures (bar)", "NaCl molalities (mol/kg), function 1",
+        "", "temperatures (K)", "total pressures (bar)", "NaCl molalities (mol/kg), function 1",
         "salinities (permil), function 2", "Na+ molalities (mol/kg), function 3",
         "K+ molalities (mol/kg), function 3", "Mg2+ molalities (mol/kg), function 3",
         "Ca2+ molalities (mol/kg), function 3", "Cl- molalities (mol/kg), function 3",
-        "SO4(2-) molalities (mol/kg), function 3"};
-    for (std::size_t c = 1; c < column_count; ++c) {
-        given.options[c] = grid_options
-                               ->add_option("--" + std::string(column_names[c]),
-                                            given.values[c], grid_help[c])
-                               ->type_name("LIST");
+        "SO4(2-) molalities (mol/kg), function 3", "temperatures (degrees Celsius)",
+        "total pressures (MPa)"};
+    // Each unit beside the other of its quantity.
+    constexpr Column grid_columns[] = {Column::T_K, Column::T_C, Column::P_bar, Column::P_MPa,
+                                       Column::m_NaCl, Column::salinity_permil, Column::Na,
+                                       Column::K, Column::Mg, Column::Ca, Column::Cl,
+                                       Column::SO4};
+    for (Column column : grid_columns) {
+        const auto c = static_cast<std::size_t>(column);
+        given.options[c] = app.add_option("--" + std::string(column_names[c]), given.values[c],
+                                          grid_help[c])
+                               ->type_name("LIST")
+                               ->group(grid_group);
+        grid_options.push_back(given.options[c]);
     }
 
     try {
@@ -199,6 +297,39 @@ int run(int argc, char** argv) {
     }
 
     Diagnostics diagnostics(STDERR_FILENO);
+    TableOptions table;
+    table.record_limit = record_limit;
+    table.decimal_comma = decimal_comma;
+    for (const std::string& name : extra_names_given) {
+        const auto known = std::find_if(extra_names.begin(), extra_names.end(),
+                                        [&](std::string_view n) { return same_name(n, name); });
+        if (known == extra_names.end()) {
+            diagnostics.message("--extra: " + shown(name) +
+                                " is no extra column: x_CO2, g_CO2_per_kg_water");
+            return not_done;
+        }
+        const auto extra = static_cast<Extra>(known - extra_names.begin());
+        if (std::find(table.extras.begin(), table.extras.end(), extra) != table.extras.end()) {
+            diagnostics.message("--extra: " + std::string(*known) + " twice");
+            return not_done;
+        }
+        table.extras.push_back(extra);
+    }
+    if (separator == ",") {
+        table.separator = ',';
+    } else if (separator == ";") {
+        table.separator = ';';
+    } else if (separator == "tab" || separator == "\t") {
+        table.separator = '\t';
+    } else {
+        diagnostics.message("--separator: " + shown(separator) + " is no separator: , ; or tab");
+        return not_done;
+    }
+    if (table.decimal_comma && table.separator == ',') {
+        diagnostics.message("--decimal-comma needs another --separator than the comma, "
+                            "such as --separator ';'");
+        return not_done;
+    }
     OutputBuffer out(STDOUT_FILENO);
     try {
         if (grid_mode) {
@@ -206,9 +337,12 @@ int run(int argc, char** argv) {
                 diagnostics.message("--grid reads no FILE");
                 return not_done;
             }
-            if (app.count("--max-record-bytes") != 0) {
-                diagnostics.message("--max-record-bytes is for a CSV table, not --grid");
-                return not_done;
+            for (const char* table_option : {"--max-record-bytes", "--separator", "--decimal-comma"}) {
+                if (app.count(table_option) != 0) {
+                    diagnostics.message(std::string(table_option) +
+                                        " is for a CSV table, not --grid");
+                    return not_done;
+                }
             }
             if (given.function < 1 || given.function > 3) {
                 diagnostics.message("--grid needs --function 1, 2 or 3");
@@ -231,13 +365,13 @@ int run(int argc, char** argv) {
                     "; nothing written (--max-rows raises the limit)");
                 return not_done;
             }
-            run_grid(grid, out, diagnostics);
+            run_grid(grid, out, diagnostics, table.extras);
             out.flush();
             diagnostics.finish();
             return all_rows_read;
         }
 
-        for (const CLI::Option* option : grid_options->get_options()) {
+        for (const CLI::Option* option : grid_options) {
             if (option->count() != 0) {
                 diagnostics.message(option->get_name() + " needs --grid");
                 return not_done;
@@ -252,7 +386,7 @@ int run(int argc, char** argv) {
                 return not_done;
             }
         }
-        const TableSummary summary = run_csv_table(fd, out, diagnostics, record_limit);
+        const TableSummary summary = run_csv_table(fd, out, diagnostics, table);
         out.flush();
         diagnostics.finish();
         if (!summary.readable) return not_done;

@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <stdexcept>
+#include <string>
+
+#include "model/unit_text.h"
 
 namespace karventolumis::batch {
 
@@ -14,11 +17,21 @@ Solution solution_of_function(int function) {
     }
 }
 
+ParsedNumber<double> read_column_number(Column column, std::string_view text) {
+    switch (column) {
+        case Column::T_C: return parse_temperature_K(text, TemperatureUnit::Celsius);
+        case Column::P_MPa: return parse_pressure_bar(text, PressureUnit::Megapascal);
+        default: return parse_decimal(text);
+    }
+}
+
 void set_input(Co2Conditions& point, Column column, double value) {
     switch (column) {
         case Column::Function: break;
-        case Column::T_K: point.T_K = value; break;
-        case Column::P_bar: point.P_bar = value; break;
+        case Column::T_K:
+        case Column::T_C: point.T_K = value; break;
+        case Column::P_bar:
+        case Column::P_MPa: point.P_bar = value; break;
         case Column::m_NaCl: std::get<NaClSolution>(point.solution).m_NaCl = value; break;
         case Column::salinity_permil: set_salinity(point, static_cast<float>(value)); break;
         case Column::Na: std::get<Brine>(point.solution).na = value; break;
@@ -40,16 +53,59 @@ Co2Outcome evaluate_row(const Co2Conditions& point) {
     return outcome;
 }
 
-void append_result_columns(OutputBuffer& out, const Co2Outcome& outcome) {
-    if (outcome.status == Co2Status::Ok) {
-        char text[40] = {','};
-        char* end = std::to_chars(text + 1, text + sizeof text, outcome.molality).ptr;
-        *end++ = ',';
-        out.append(std::string_view(text, static_cast<std::size_t>(end - text)));
-    } else {
-        out.append(",,");
+void append_result_header(OutputBuffer& out, std::span<const Extra> extras) {
+    out.append(",m_CO2,status,note");
+    for (Extra extra : extras) {
+        out.append(',');
+        out.append(extra_names[static_cast<std::size_t>(extra)]);
     }
+    out.append('\n');
+}
+
+namespace {
+
+void append_number(OutputBuffer& out, double value) {
+    char text[40] = {','};
+    char* end = std::to_chars(text + 1, text + sizeof text, value).ptr;
+    out.append(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+void append_empty_extras(OutputBuffer& out, std::span<const Extra> extras) {
+    for (std::size_t i = 0; i < extras.size(); ++i) out.append(',');
+}
+
+}  // namespace
+
+void append_result_columns(OutputBuffer& out, const Co2Outcome& outcome,
+                           const Solution& solution, std::span<const Extra> extras) {
+    if (outcome.status == Co2Status::Ok) {
+        // The common row: the library's word for ok, looked up once, and an empty note.
+        static const std::string ok_text = status_text(Co2Outcome{});
+        append_number(out, outcome.molality);
+        out.append(',');
+        out.append(ok_text);
+        out.append(',');
+        for (Extra extra : extras) {
+            append_number(out, extra == Extra::x_CO2
+                                   ? co2_mole_fraction(outcome.molality, solution)
+                                   : co2_grams_per_kg_water(outcome.molality));
+        }
+        out.append('\n');
+        return;
+    }
+    out.append(",,");
     append_csv_field(out, status_text(outcome));
+    out.append(',');
+    append_csv_field(out, refusal_note(outcome.refusal));
+    append_empty_extras(out, extras);
+    out.append('\n');
+}
+
+void append_malformed_columns(OutputBuffer& out, std::string_view problem,
+                              std::span<const Extra> extras) {
+    out.append(",,malformed,");
+    append_csv_field(out, problem);
+    append_empty_extras(out, extras);
     out.append('\n');
 }
 

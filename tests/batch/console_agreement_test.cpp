@@ -151,7 +151,7 @@ const std::map<std::string, std::vector<std::string>>& batch_outcomes() {
         const std::vector<std::string> lines = lines_of(run.standard_output);
         std::map<std::string, std::vector<std::string>> by_name;
         EXPECT_EQ(lines.size(), std::size(rows) + 1);
-        EXPECT_EQ(lines.at(0), std::string(header) + ",m_CO2,status");
+        EXPECT_EQ(lines.at(0), std::string(header) + ",m_CO2,status,note");
         for (std::size_t i = 0; i < std::size(rows) && i + 1 < lines.size(); ++i) {
             EXPECT_TRUE(lines[i + 1].starts_with(table_line(rows[i]) + ","))
                 << "the input columns are not echoed as read: " << lines[i + 1];
@@ -162,9 +162,9 @@ const std::map<std::string, std::vector<std::string>>& batch_outcomes() {
     return outcomes;
 }
 
-// The molality straight from the library, from the row's texts read as the console reads
+// The evaluation straight from the library, from the row's texts read as the console reads
 // them (the salinity through double into single precision).
-double library_molality(const Row& row) {
+Co2Evaluation library_evaluation(const Row& row) {
     auto number = [](std::string_view text) {
         double value = 0.0;
         if (text.starts_with('+')) text.remove_prefix(1);
@@ -179,7 +179,11 @@ double library_molality(const Row& row) {
         point.solution = Brine{number(ions.at(0)), number(ions.at(1)), number(ions.at(2)),
                                number(ions.at(3)), number(ions.at(4)), number(ions.at(5))};
     }
-    return evaluate_co2_molality(point).molality;
+    try {
+        return evaluate_co2_molality(point);
+    } catch (const ModelError&) {
+        return {};  // a math stop: no refusal, no molality
+    }
 }
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -199,9 +203,13 @@ TEST_P(BatchAgreesWithConsole, SameResultRefusalOrStop) {
     }
 
     const std::vector<std::string>& batch = batch_outcomes().at(row.name);
-    ASSERT_EQ(batch.size(), 13u);
+    ASSERT_EQ(batch.size(), 14u);
     const std::string& m_co2 = batch[11];
     EXPECT_EQ(batch[12], console.status);
+    // The note: the library's words on the limit a refused row met, nothing otherwise.
+    const Co2Evaluation library = library_evaluation(row);
+    EXPECT_EQ(batch[13], refusal_note(library.refusal));
+    EXPECT_EQ(batch[13].empty(), console.status == "ok" || console.status.starts_with('M'));
     if (console.status != "ok") {
         EXPECT_EQ(m_co2, "");
         return;
@@ -211,7 +219,7 @@ TEST_P(BatchAgreesWithConsole, SameResultRefusalOrStop) {
     ASSERT_TRUE(parsed.ec == std::errc{} && parsed.ptr == m_co2.data() + m_co2.size()) << m_co2;
     EXPECT_EQ(four_decimals(value), console.result);
     // Full precision, in its shortest form: the library's very double.
-    EXPECT_EQ(m_co2, testing::shortest_text(library_molality(row)));
+    EXPECT_EQ(m_co2, testing::shortest_text(library.molality));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BatchAgreesWithConsole, ::testing::ValuesIn(rows),

@@ -24,12 +24,18 @@ namespace {
 using testing::run_batch;
 
 const std::string header = "function,T_K,P_bar,m_NaCl";
-const std::string output_header = header + ",m_CO2,status\n";
+const std::string output_header = header + ",m_CO2,status,note\n";
 const std::string prefix = "karventolumis-batch: ";
 
 std::string computed(const std::string& row) {
     const double m = evaluate_co2_molality({300.0, 100.0, NaClSolution{0.0}}).molality;
-    return row + "," + testing::shortest_text(m) + ",ok\n";
+    return row + "," + testing::shortest_text(m) + ",ok,\n";
+}
+
+// The output row of a record too long: no fields, the message as its note.
+std::string too_long(const std::string& limit) {
+    return ",,,,,malformed,\"a record longer than " + limit +
+           " bytes, not read (--max-record-bytes raises the limit)\"\n";
 }
 
 struct LimitCase {
@@ -48,24 +54,25 @@ const LimitCase limit_cases[] = {
     {"at_the_limit", {"--max-record-bytes", "26"}, "1,300.0000000000000,100,0\n",
      computed("1,300.0000000000000,100,0"), ""},
     {"one_byte_past", {"--max-record-bytes", "26"}, "1,300.00000000000000,100,0\n",
-     ",,,,,malformed\n",
+     too_long("26"),
      prefix + "line 2: a record longer than 26 bytes, not read (--max-record-bytes raises the limit)\n"},
     // The default limit: a 2 MiB field (of zeros: 0 as m_NaCl) is not read unless raised.
-    {"default_limit", {}, "1,300,100," + zeros + "\n", ",,,,,malformed\n",
+    {"default_limit", {}, "1,300,100," + zeros + "\n", too_long("1048576"),
      prefix + "line 2: a record longer than 1048576 bytes, not read (--max-record-bytes raises the limit)\n"},
     {"raised_limit", {"--max-record-bytes", "3000000"}, "1,300,100," + zeros + "\n",
      computed("1,300,100," + zeros), ""},
     // Past the limit the rest of the line is skipped: its quote opens nothing.
     {"rest_of_line_skipped", {"--max-record-bytes", "26"},
-     "1,300,100,0,\"" + std::string(20, 'x') + "\n", ",,,,,malformed\n",
+     "1,300,100,0,\"" + std::string(20, 'x') + "\n", too_long("26"),
      prefix + "line 2: a record longer than 26 bytes, not read (--max-record-bytes raises the limit)\n"},
     // A quote left open: its field ends with its line, the lines after are rows again.
     {"quote_open_past_the_limit", {"--max-record-bytes", "30"}, "1,\"300,100,0\n",
-     "1,\"300,100,0\",,,,malformed\n",
+     "1,\"300,100,0\",,,,malformed,T_K: a quoted field not closed within 30 bytes "
+     "(--max-record-bytes raises the limit); read to the end of its line\n",
      prefix + "line 2, column 2 (T_K): a quoted field not closed within 30 bytes "
               "(--max-record-bytes raises the limit); read to the end of its line\n"},
     {"quote_closed_within_the_limit", {"--max-record-bytes", "40"}, "1,\"300\n\",100,0\n",
-     "1,\"300\n\",100,0,,malformed\n",
+     "1,\"300\n\",100,0,,malformed,\"T_K: \"\"300\\x0a\"\" is not a plain decimal number\"\n",
      prefix + "line 2, column 2 (T_K): \"300\\x0a\" is not a plain decimal number\n"},
 };
 
@@ -107,7 +114,9 @@ TEST(CsvInput, QuoteNeverClosedCostsOnlyItsLine) {
     for (int i = 0; i < 1000; ++i) rows += "1,300,100,0\n";
     const testing::ProgramRun run =
         run_batch({}, header + "\n1,300,100,0\n1,\"300,100,0\n" + rows);
-    std::string expected = output_header + computed("1,300,100,0") + "1,\"300,100,0\",,,,malformed\n";
+    std::string expected = output_header + computed("1,300,100,0") +
+                           "1,\"300,100,0\",,,,malformed,T_K: a quoted field that is never closed; "
+                           "read to the end of its line\n";
     for (int i = 0; i < 1000; ++i) expected += computed("1,300,100,0");
     EXPECT_EQ(run.standard_output, expected);
     EXPECT_EQ(run.standard_error,
@@ -122,10 +131,11 @@ TEST(CsvInput, QuoteNeverClosedCostsOnlyItsLine) {
 TEST(CsvInput, CrOnlyLineEndsAreLineEnds) {
     const testing::ProgramRun run = run_batch(
         {}, header + ",note\r1,300,100,0,\"a\rb\"\r\r1,300,abc,0,x\r1,300,100,0,y");
-    EXPECT_EQ(run.standard_output, header + ",note,m_CO2,status\n" +
-                                       computed("1,300,100,0,\"a\rb\"") +
-                                       "1,300,abc,0,x,,malformed\n" + computed("1,300,100,0,y"));
-    EXPECT_EQ(run.standard_error.substr(run.standard_error.find('\n') + 1),
+    EXPECT_EQ(run.standard_output,
+              header + ",note,m_CO2,status,note\n" + computed("1,300,100,0,\"a\rb\"") +
+                  "1,300,abc,0,x,,malformed,\"P_bar: \"\"abc\"\" is not a plain decimal number\"\n" +
+                  computed("1,300,100,0,y"));
+    EXPECT_EQ(run.standard_error,
               prefix + "line 5, column 3 (P_bar): \"abc\" is not a plain decimal number\n" +
                   prefix + "1 of 3 rows malformed, marked so in the output\n");
 }

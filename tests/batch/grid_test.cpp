@@ -37,19 +37,20 @@ TEST(Grid, RowCountOrderAndEnds) {
     EXPECT_EQ(run.standard_error, "");
     const std::vector<std::string> lines = lines_of(run.standard_output);
     ASSERT_EQ(lines.size(), 1u + 2 * 20 * 101);
-    EXPECT_EQ(lines[0], "function,T_K,P_bar,m_NaCl,m_CO2,status");
+    EXPECT_EQ(lines[0], "function,T_K,P_bar,m_NaCl,m_CO2,status,note");
 
     std::size_t i = 1;
     for (const char* T : {"300", "310"}) {
         for (int P = 100; P <= 2000; P += 100) {
             for (int m = 0; m <= 100; ++m, ++i) {
                 const std::vector<std::string> fields = fields_of(lines[i]);
-                ASSERT_EQ(fields.size(), 6u) << lines[i];
+                ASSERT_EQ(fields.size(), 7u) << lines[i];
                 const std::vector<std::string> expected = {"1", T, std::to_string(P),
                                                            hundredths(m)};
                 ASSERT_EQ(std::vector<std::string>(fields.begin(), fields.begin() + 4), expected)
                     << "row " << i;
                 EXPECT_EQ(fields[5], "ok") << lines[i];
+                EXPECT_EQ(fields[6], "") << lines[i];
             }
         }
     }
@@ -62,7 +63,7 @@ TEST(Grid, BrineColumnsInTableOrderLastFastest) {
     ASSERT_EQ(run.exit_status, 0) << run.standard_error;
     const std::vector<std::string> lines = lines_of(run.standard_output);
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "function,T_K,P_bar,Na,K,Mg,Ca,Cl,SO4,m_CO2,status");
+    EXPECT_EQ(lines[0], "function,T_K,P_bar,Na,K,Mg,Ca,Cl,SO4,m_CO2,status,note");
     const char* const rows[] = {"3,350,300,1,0,0,0,1,0,", "3,350,300,1,0,0,0,2,0,",
                                 "3,350,300,2,0,0,0,1,0,", "3,350,300,2,0,0,0,2,0,"};
     for (std::size_t i = 0; i < 4; ++i) {
@@ -215,6 +216,11 @@ TEST(Help, ShowsTheNumberSyntaxAndAnExample) {
     EXPECT_NE(run.standard_output.find("sign-only exponents (1.5+3)"), std::string::npos);
     EXPECT_NE(run.standard_output.find("Examples:\n  karventolumis-batch points.csv"),
               std::string::npos);
+    // The unit rule and the formulas of the extra columns.
+    for (const char* text : {"T_C + 273.15", "P_MPa x 10", "m_CO2 x 44.009",
+                             "m_CO2 / (m_CO2 + 1000/18.015", "--decimal-comma", "--separator"}) {
+        EXPECT_NE(run.standard_output.find(text), std::string::npos) << text;
+    }
 }
 
 }  // namespace

@@ -24,8 +24,31 @@ std::string good_result() {
     const double m = evaluate_co2_molality({300.0, 100.0, NaClSolution{0.0}}).molality;
     std::string columns(1, ',');
     columns += testing::shortest_text(m);
-    columns += ",ok";
+    columns += ",ok,";  // and an empty note
     return columns;
+}
+
+// A text as one CSV field: in quotes, its quotes doubled, when it holds a comma or quote.
+std::string csv_field(const std::string& text) {
+    if (text.find_first_of(",\"") == std::string::npos) return text;
+    std::string field = "\"";
+    for (char c : text) field += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return field + "\"";
+}
+
+// A malformed row's note: its message on standard error without the line and the column's
+// number, the column's name kept: "line 2, column 3 (P_bar): no value" notes
+// "P_bar: no value".
+std::string note_of(const std::string& message) {
+    std::string rest = message.substr(message.find(", ") + 2);  // after "line N"
+    if (!rest.starts_with("column ")) return rest;
+    const std::size_t name = rest.find(" (");
+    const std::size_t colon = rest.find(": ");
+    if (name != std::string::npos && name < colon) {
+        const std::size_t end = rest.find("): ");
+        return rest.substr(name + 2, end - name - 2) + ": " + rest.substr(end + 3);
+    }
+    return rest.substr(colon + 2);
 }
 
 const std::string nacl_header = "function,T_K,P_bar,m_NaCl";
@@ -100,8 +123,9 @@ TEST_P(MalformedRow, IsNamedMarkedAndTheNextRowComputed) {
 
     const testing::ProgramRun run =
         run_batch({}, c.header + "\n" + c.row + "\n" + good + "\n");
-    EXPECT_EQ(run.standard_output, c.header + ",m_CO2,status\n" + c.echo + ",,malformed\n" +
-                                       good + good_result() + "\n");
+    EXPECT_EQ(run.standard_output, c.header + ",m_CO2,status,note\n" + c.echo + ",,malformed," +
+                                       csv_field(note_of(c.message)) + "\n" + good +
+                                       good_result() + "\n");
     EXPECT_EQ(run.standard_error, program_prefix + c.message + "\n" + program_prefix +
                                       "1 of 2 rows malformed, marked so in the output\n");
     EXPECT_EQ(run.exit_status, 1);
@@ -135,7 +159,7 @@ TEST_P(AcceptedRow, IsComputedAsThePlainRow) {
     const AcceptedForm& c = GetParam();
     const testing::ProgramRun run = run_batch({}, nacl_header + "\n" + c.row + "\n");
     EXPECT_EQ(run.standard_output,
-              nacl_header + ",m_CO2,status\n" + c.echo + good_result() + "\n");
+              nacl_header + ",m_CO2,status,note\n" + c.echo + good_result() + "\n");
     EXPECT_EQ(run.standard_error, "");
     EXPECT_EQ(run.exit_status, 0);
 }
@@ -145,31 +169,39 @@ INSTANTIATE_TEST_SUITE_P(Table, AcceptedRow, ::testing::ValuesIn(accepted_forms)
                              return std::string(info.param.name);
                          });
 
-// An unknown column is reported and not read, but passed through; line numbers count the
+// A column the program does not know is passed through, no error; line numbers count the
 // lines of a quoted field that spans two.
-TEST(MalformedTable, UnknownColumnIsReportedAndPassedThrough) {
+TEST(MalformedTable, UnknownColumnIsPassedThrough) {
     const std::string table = "function,T_K,P_bar,m_NaCl,comment\n"
                               "1,300,100,0,\"two\nlines, one field\"\n"
                               "1,300,abc,0,x\n";
     const testing::ProgramRun run = run_batch({}, table);
-    EXPECT_EQ(run.standard_output, "function,T_K,P_bar,m_NaCl,comment,m_CO2,status\n"
-                                   "1,300,100,0,\"two\nlines, one field\"" + good_result() + "\n"
-                                   "1,300,abc,0,x,,malformed\n");
+    EXPECT_EQ(run.standard_output,
+              "function,T_K,P_bar,m_NaCl,comment,m_CO2,status,note\n"
+              "1,300,100,0,\"two\nlines, one field\"" + good_result() + "\n"
+              "1,300,abc,0,x,,malformed,\"P_bar: \"\"abc\"\" is not a plain decimal number\"\n");
     EXPECT_EQ(run.standard_error,
               program_prefix +
-                  "line 1, column 5 (comment): unknown column \"comment\", not read; the columns "
-                  "are function, T_K, P_bar, m_NaCl, salinity_permil, Na, K, Mg, Ca, Cl, SO4\n" +
-                  program_prefix +
                   "line 4, column 3 (P_bar): \"abc\" is not a plain decimal number\n" +
                   program_prefix + "1 of 2 rows malformed, marked so in the output\n");
     EXPECT_EQ(run.exit_status, 1);
+}
+
+TEST(MalformedTable, UnknownColumnsAloneLeaveTheExitStatusZero) {
+    const testing::ProgramRun run =
+        run_batch({}, "sample,function,T_K,P_bar,m_NaCl,well\nA7,1,300,100,0,North 3\n");
+    EXPECT_EQ(run.standard_output, "sample,function,T_K,P_bar,m_NaCl,well,m_CO2,status,note\n"
+                                   "A7,1,300,100,0,North 3" + good_result() + "\n");
+    EXPECT_EQ(run.standard_error, "");
+    EXPECT_EQ(run.exit_status, 0);
 }
 
 TEST(MalformedTable, RepeatedColumnIsReportedAndNotRead) {
     const testing::ProgramRun run =
         run_batch({}, "function,T_K,P_bar,m_NaCl,T_K\n1,300,100,0,999\n");
     EXPECT_EQ(run.standard_output,
-              "function,T_K,P_bar,m_NaCl,T_K,m_CO2,status\n1,300,100,0,999" + good_result() + "\n");
+              "function,T_K,P_bar,m_NaCl,T_K,m_CO2,status,note\n1,300,100,0,999" + good_result() +
+                  "\n");
     EXPECT_EQ(run.standard_error,
               program_prefix +
                   "line 1, column 5 (T_K): a second column T_K, not read; column 2 is\n");
@@ -192,7 +224,8 @@ const UnreadableTable unreadable_tables[] = {
     {"only_blank_lines", "\n  \n",
      "the input is empty: its first line names the columns, e.g. function,T_K,P_bar,m_NaCl"},
     {"no_pressure_column", "function,T_K,m_NaCl\n1,300,0\n",
-     "line 1: no column P_bar; every table has the columns function, T_K and P_bar"},
+     "line 1: no column P_bar or P_MPa; every table has the columns function, T_K or T_C, and "
+     "P_bar or P_MPa"},
     {"header_not_csv", "function,\"T_K,P_bar\n1,300,100\n",
      "line 1, column 2: a quoted field that is never closed; read to the end of its line"},
 };

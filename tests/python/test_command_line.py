@@ -33,6 +33,7 @@ def test_evaluate_writes_the_batch_programs_numbers_and_statuses(batch):
     _, batch_out, _ = batch(table)
     theirs = list(csv.DictReader(io.StringIO(batch_out)))
     assert [row["status"] for row in ours] == [row["status"] for row in theirs]
+    assert [row["note"] for row in ours] == [row["note"] for row in theirs]
     for mine, expected in zip(ours, theirs):
         assert (mine["m_CO2"] == "") == (expected["m_CO2"] == "")
         if expected["m_CO2"]:

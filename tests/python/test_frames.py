@@ -28,6 +28,7 @@ def assert_same_as_batch(result, rows):
     assert len(result) == len(rows)
     for (_, got), expected in zip(result.iterrows(), rows):
         assert got["status"] == expected["status"], expected
+        assert got["note"] == expected["note"], expected
         if expected["status"] == "ok":
             assert got["m_CO2"] == float(expected["m_CO2"]), expected
         else:
@@ -69,6 +70,8 @@ def test_malformed_rows_are_where_the_batch_program_finds_them(batch):
     assert expected.count("malformed") == 9
     result = k.evaluate(as_text_frame(table))
     assert result.status.tolist() == expected
+    # The batch program's note on each row: the limit met, or what makes the row malformed.
+    assert result.note.tolist() == [row["note"] for row in rows]
     assert result.note.tolist()[1:4] == ["T_K: no value",
                                          'T_K: "abc" is not a plain decimal number',
                                          'T_K: "inf" is not a plain decimal number']

@@ -203,9 +203,8 @@ test("the CSV download equals the batch program's output on the same points", as
     assert.equal(batch.status, 0, batch.stderr);
     const expected = rows(batch.stdout);
     assert.equal(expected.length, table.length, c.name);
-    // The batch program may not write the note column yet: compare the columns it has.
-    const width = expected[0].length;
-    assert.deepEqual(table.map((r) => r.slice(0, width)), expected, c.name);
+    // Every column, the note on each refusal included.
+    assert.deepEqual(table, expected, c.name);
   }
   await page.selectOption("#T-unit", "T_K");
 });
