@@ -41,7 +41,12 @@ void OutputBuffer::write_block() {
 }
 
 void append_csv_field(OutputBuffer& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    // A field that begins with the byte order mark is quoted too: first in the output, it
+    // would be taken for the mark and dropped by whatever reads the table (this program
+    // included), and the field would lose its first character.
+    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos &&
+        !field.starts_with(byte_order_mark)) {
         out.append(field);
         return;
     }

@@ -5,7 +5,7 @@
 //   same records, field for field, byte for byte (blank lines aside, which are no records);
 // - through the table, rows in equal rows out: a readable table gives its header and one
 //   output row per input row, in order, each echoing the row's fields as read (as many as
-//   the header has) followed by m_CO2 and status;
+//   the header has) followed by m_CO2, status and note;
 // - an m_CO2 that is printed reads back as the very double that the library gives for
 //   the row's point.
 
@@ -25,6 +25,7 @@
 #include "batch/csv_table.h"
 #include "batch/diagnostics.h"
 #include "batch/output_buffer.h"
+#include "batch/row_evaluation.h"
 #include "batch/table_columns.h"
 #include "batch/trimmed.h"
 #include "fuzz/invariant.h"
@@ -103,12 +104,16 @@ std::optional<Co2Conditions> point_of(const std::vector<std::string>& header,
     }
     auto text = [&](Column c) { return trimmed(row[*where[static_cast<std::size_t>(c)]]); };
     auto number = [&](Column c) -> std::optional<double> {
-        const ParsedNumber<double> n = parse_decimal(text(c));
+        const ParsedNumber<double> n = read_column_number(c, text(c));
         if (n.error != NumberError::None) return std::nullopt;
         return n.value;
     };
-    const std::optional<double> T = number(Column::T_K);
-    const std::optional<double> P = number(Column::P_bar);
+    // The temperature and the pressure each in the one unit the header gives.
+    const Column t_column = where[static_cast<std::size_t>(Column::T_K)] ? Column::T_K : Column::T_C;
+    const Column p_column =
+        where[static_cast<std::size_t>(Column::P_bar)] ? Column::P_bar : Column::P_MPa;
+    const std::optional<double> T = number(t_column);
+    const std::optional<double> P = number(p_column);
     if (!T || !P) return std::nullopt;
     const int function = text(Column::Function)[0] - '0';
     Co2Conditions point{*T, *P, NaClSolution{}};
@@ -151,13 +156,15 @@ void check_table(const std::vector<Record>& input) {
     KARVENTOLUMIS_FUZZ_CHECK(summary.rows == input.size() - 1);
     KARVENTOLUMIS_FUZZ_CHECK(output.size() == input.size());
     const std::vector<std::string>& header = input[0].fields;
-    KARVENTOLUMIS_FUZZ_CHECK(output[0].fields.size() == header.size() + 2);
+    // The result columns: m_CO2, status, note (no extras asked for).
+    constexpr std::size_t results = 3;
+    KARVENTOLUMIS_FUZZ_CHECK(output[0].fields.size() == header.size() + results);
     std::uint64_t malformed = 0;
     for (std::size_t r = 1; r < input.size(); ++r) {
         const Record& in = input[r];
         const Record& row = output[r];
         KARVENTOLUMIS_FUZZ_CHECK(!row.has_error);
-        KARVENTOLUMIS_FUZZ_CHECK(row.fields.size() == header.size() + 2);
+        KARVENTOLUMIS_FUZZ_CHECK(row.fields.size() == header.size() + results);
         for (std::size_t i = 0; i < header.size(); ++i) {
             const std::string echoed = i < in.fields.size() ? in.fields[i] : std::string();
             KARVENTOLUMIS_FUZZ_CHECK(row.fields[i] == echoed);

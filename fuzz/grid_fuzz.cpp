@@ -8,7 +8,7 @@
 //   double the list holds; a list never holds more values than its cap;
 // - a grid small enough to write (at most 4096 rows here) gives its header and exactly
 //   grid_row_count rows, each with the function, the columns' value texts in odometer
-//   order (the last column fastest), then m_CO2 and status.
+//   order (the last column fastest), then m_CO2, status and note.
 
 #include <bit>
 #include <cstdint>
@@ -66,11 +66,11 @@ void check_table(const Grid& grid) {
     CsvReader reader(out.descriptor());
     CsvRecord record;
     KARVENTOLUMIS_FUZZ_CHECK(reader.next(record) && !record.has_error);
-    KARVENTOLUMIS_FUZZ_CHECK(record.fields.size() == n + 3);
+    KARVENTOLUMIS_FUZZ_CHECK(record.fields.size() == n + 4);
     std::vector<std::size_t> index(n, 0);
     for (std::uint64_t r = 0; r < rows; ++r) {
         KARVENTOLUMIS_FUZZ_CHECK(reader.next(record) && !record.has_error);
-        KARVENTOLUMIS_FUZZ_CHECK(record.fields.size() == n + 3);
+        KARVENTOLUMIS_FUZZ_CHECK(record.fields.size() == n + 4);
         KARVENTOLUMIS_FUZZ_CHECK(record.fields[0] == std::string(1, static_cast<char>('0' + grid.function)));
         for (std::size_t c = 0; c < n; ++c) {
             KARVENTOLUMIS_FUZZ_CHECK(record.fields[c + 1] == grid.columns[c].values[index[c]].text);

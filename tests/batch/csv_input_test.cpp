@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <ostream>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "batch/csv_reader.h"
+#include "batch/output_buffer.h"
 #include "model/co2_solubility.h"
 #include "tests/batch/batch_run.h"
 
@@ -217,6 +219,25 @@ INSTANTIATE_TEST_SUITE_P(CsvInput, ByteOrderMark, ::testing::ValuesIn(mark_cases
                          [](const ::testing::TestParamInfo<MarkCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A field that begins with the mark, written first, reads back whole: it is quoted.
+TEST(CsvInput, FieldBeginningWithTheMarkReadsBackWhole) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const int fd = ::fileno(file);
+    {
+        batch::OutputBuffer out(fd);
+        batch::append_csv_field(out, "\xEF\xBB\xBFT_K");
+        out.append(",P_bar\n");
+        out.flush();
+    }
+    ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+    batch::CsvReader reader(fd);
+    batch::CsvRecord record;
+    ASSERT_TRUE(reader.next(record));
+    EXPECT_EQ(fields(record), (std::vector<std::string>{"\xEF\xBB\xBFT_K", "P_bar"}));
+    std::fclose(file);
+}
 
 // A non-blocking input with nothing in it yet is waited for, not taken for a failed read.
 TEST(CsvInput, NonBlockingInputIsWaitedFor) {
