@@ -51,7 +51,14 @@ NumberScan scan_number(std::string_view text, NumberGrammar grammar) {
         parts.fraction_digits = text.substr(i + 1, fraction_end - i - 1);
         i = fraction_end;
     }
-    if (parts.integer_digits.empty() && parts.fraction_digits.empty()) return NumberScan{};
+    if (parts.integer_digits.empty() && parts.fraction_digits.empty()) {
+        // `scan` on every way out, so that it is built in the caller's place. With a
+        // second object returned here GCC built it in registers and copied it out with
+        // 16-byte loads of its 8-byte stores, stalls that made the scan cost four times
+        // the from_chars after it.
+        scan = NumberScan{};
+        return scan;
+    }
     scan.significand_end = i;
 
     // The exponent belongs to the number only when a digit follows its letter and sign.
