@@ -157,6 +157,42 @@ void CsvReader::end_field() {
     }
 }
 
+// Most records of a table are a line without quotes, whole in the block: their fields are
+// read where they lie, by one pass over the bytes, with no copy. Anything else (a quote,
+// a line that runs past the block or the record's room, a file whose line ends are not yet
+// known or are lone CRs) is left to the byte loop of next(), which reads the same record
+// the same way. A CR is a field's last byte only as the CR of a CR LF line end, and then
+// belongs to no field, as end_field() has it.
+bool CsvReader::next_plain_line(CsvRecord& record) {
+    if (line_ends_ != LineEnds::Lf) return false;
+    const char* const begin = block_.data() + position_;
+    const char* const stop = block_.data() + stop_;
+    const char* field = begin;
+    bool cr = false;  // some CR in the line
+    for (const char* p = begin; p != stop; ++p) {
+        const char c = *p;
+        if (c == '"') break;
+        if (c == '\r') {
+            cr = true;
+        } else if (c == ',' || c == '\n') {
+            const char* end = p;
+            if (end != field && end[-1] == '\r') --end;
+            record.fields.emplace_back(field, static_cast<std::size_t>(end - field));
+            field = p + 1;
+            if (c == '\n') {
+                // A CR but the line end's: the echo is left to the fields.
+                record.plain = !cr || std::find(begin, end, '\r') == end;
+                record.text = std::string_view(begin, static_cast<std::size_t>(end - begin));
+                position_ += static_cast<std::size_t>(p + 1 - begin);
+                ++line_;
+                return true;
+            }
+        }
+    }
+    record.fields.clear();
+    return false;
+}
+
 bool CsvReader::next(CsvRecord& record) {
     enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted, AfterQuote };
 
@@ -167,15 +203,18 @@ bool CsvReader::next(CsvRecord& record) {
     record_ = &record;
     record.has_error = false;
     record.quoted = false;
+    record.plain = false;
+    record.text = {};
     record.fields.clear();
     record.line = line_;
+    record_start_ = block_offset_ + position_;
+    set_stop();
+    if (next_plain_line(record)) return true;
     text_.clear();
     spans_.clear();
     field_begin_ = 0;
     field_quoted_ = false;
     capturing_ = false;
-    record_start_ = block_offset_ + position_;
-    set_stop();
     State state = State::FieldStart;
 
     for (;;) {

@@ -41,7 +41,9 @@ void OutputBuffer::write_block() {
 }
 
 void append_csv_field(OutputBuffer& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    // A plain loop: find_first_of would call memchr for every character.
+    const auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+    if (std::none_of(field.begin(), field.end(), special)) {
         out.append(field);
         return;
     }
