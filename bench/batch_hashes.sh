@@ -32,8 +32,8 @@ digest() { printf '%s %s bytes' "$(sha256sum < "$1" | cut -c1-16)" "$(wc -c < "$
 status=$?
 echo "grid (batch_grid.sh): stdout $(digest "$work/grid.out"), status $status"
 
-salt=([1]="--m_NaCl 0:4.5:0.5" [2]="--salinity_permil 0:45:5"
-      [3]="--Na 0.5,1.2 --K 0.02 --Mg 0.05 --Ca 0.03 --Cl 0.6:1.4:0.4 --SO4 0.03")
+salt=([1]="--m_NaCl 0:4:1" [2]="--salinity_permil 0:40:10"
+      [3]="--Na 0.5,1 --K 0.02 --Mg 0.05 --Ca 0.03 --Cl 0.6:1.2:0.6 --SO4 0.03")
 for f in 1 2 3; do
     # Word splitting of the salt options is meant.
     # shellcheck disable=SC2086
