@@ -174,9 +174,10 @@ void CsvReader::end_field() {
 // record's room, a file whose line ends are not yet known or are lone CRs) is left to the
 // byte loop of next(), which reads the same record the same way. A CR is an unquoted
 // field's last byte only as the CR of a CR LF line end, and then belongs to no field, as
-// end_field() has it.
+// end_field() has it. Its table of bytes to stop at knows the comma alone: a table with
+// another separator is read by the byte loop, and echoed field by field with commas.
 bool CsvReader::next_plain_line(CsvRecord& record) {
-    if (line_ends_ != LineEnds::Lf) return false;
+    if (line_ends_ != LineEnds::Lf || separator_ != ',') return false;
     const char* const begin = block_.data() + position_;
     const char* const stop = block_.data() + stop_;
     const char* field = begin;
