@@ -1,6 +1,7 @@
 #include "batch/csv_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -15,6 +16,13 @@ constexpr std::size_t block_size = 64 * 1024;
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The bytes that a plain line's loop stops at, so that every other byte costs one test.
+constexpr std::array<bool, 256> plain_line_stops = [] {
+    std::array<bool, 256> stops{};
+    for (char c : {'"', '\r', ',', '\n'}) stops[static_cast<unsigned char>(c)] = true;
+    return stops;
+}();
 
 }  // namespace
 
@@ -160,6 +168,64 @@ void CsvReader::end_field() {
     }
 }
 
+// Most records of a table are a line whole in the block, without quotes or with fields
+// quoted the simple way: their fields are read where they lie, by one pass over the bytes,
+// with no copy. Anything else (a quote elsewhere, a line that runs past the block or the
+// record's room, a file whose line ends are not yet known or are lone CRs) is left to the
+// byte loop of next(), which reads the same record the same way. A CR is an unquoted
+// field's last byte only as the CR of a CR LF line end, and then belongs to no field, as
+// end_field() has it. Its table of bytes to stop at knows the comma alone: a table with
+// another separator is read by the byte loop, and echoed field by field with commas.
+bool CsvReader::next_plain_line(CsvRecord& record) {
+    if (line_ends_ != LineEnds::Lf || separator_ != ',') return false;
+    const char* const begin = block_.data() + position_;
+    const char* const stop = block_.data() + stop_;
+    const char* field = begin;
+    bool cr = false;  // some CR in the line
+    const auto line_done = [&](const char* line_end, const char* text_end) {
+        // Quotes or a CR but the line end's: the echo is left to the fields.
+        record.plain = !record.quoted && (!cr || std::find(begin, text_end, '\r') == text_end);
+        record.text = std::string_view(begin, static_cast<std::size_t>(text_end - begin));
+        position_ += static_cast<std::size_t>(line_end + 1 - begin);
+        ++line_;
+        return true;
+    };
+    for (const char* p = begin; p != stop; ++p) {
+        const char c = *p;
+        if (!plain_line_stops[static_cast<unsigned char>(c)]) continue;
+        if (c == '"') {
+            // Simple quotes: the quote opens the field, the next one closes it, and a comma
+            // or the line end follows.
+            if (p != field) break;
+            const char* close = p + 1;
+            while (close != stop && *close != '"' && *close != '\n' && *close != '\r') ++close;
+            if (close == stop || *close != '"') break;
+            const char* after = close + 1;
+            if (after != stop && *after == '\r') {
+                ++after;
+                if (after == stop || *after != '\n') break;
+            }
+            if (after == stop || (*after != ',' && *after != '\n')) break;
+            record.fields.emplace_back(p + 1, static_cast<std::size_t>(close - p - 1));
+            record.quoted = true;
+            if (*after == '\n') return line_done(after, close + 1);
+            field = after + 1;
+            p = after;
+        } else if (c == '\r') {
+            cr = true;
+        } else {
+            const char* end = p;
+            if (end != field && end[-1] == '\r') --end;
+            record.fields.emplace_back(field, static_cast<std::size_t>(end - field));
+            field = p + 1;
+            if (c == '\n') return line_done(p, end);
+        }
+    }
+    record.fields.clear();
+    record.quoted = false;
+    return false;
+}
+
 bool CsvReader::next(CsvRecord& record) {
     enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted, AfterQuote };
 
@@ -170,15 +236,18 @@ bool CsvReader::next(CsvRecord& record) {
     record_ = &record;
     record.has_error = false;
     record.quoted = false;
+    record.plain = false;
+    record.text = {};
     record.fields.clear();
     record.line = line_;
+    record_start_ = block_offset_ + position_;
+    set_stop();
+    if (next_plain_line(record)) return true;
     text_.clear();
     spans_.clear();
     field_begin_ = 0;
     field_quoted_ = false;
     capturing_ = false;
-    record_start_ = block_offset_ + position_;
-    set_stop();
     State state = State::FieldStart;
 
     for (;;) {

@@ -35,6 +35,10 @@ struct CsvRecord {
     std::uint64_t line = 0;                // the line where the record begins, from 1
     std::vector<std::string_view> fields;  // contents, quotes removed; valid until the next read
     bool quoted = false;                   // some field was in quotes
+    // The record's text is its fields joined by commas, none of them holding a quote, a CR
+    // or a line end: `text` is then the record to be written again, in one piece.
+    bool plain = false;
+    std::string_view text;                 // when plain; valid until the next read
     bool has_error = false;
     CsvSyntaxError error;                  // the first error, when has_error
 
@@ -67,6 +71,7 @@ private:
     void cut_at_quote_line();
     void end_field();
     void fail(std::string message, std::uint64_t line);
+    bool next_plain_line(CsvRecord& record);
 
     int fd_;
     std::size_t record_limit_;

@@ -253,8 +253,12 @@ std::string Table::note(const Problem& problem) const {
 }
 
 // The row's fields as read, as many as the header has: missing ones empty, extra ones left
-// out (the message names them).
+// out (the message names them). A plain record of as many fields is its own echo.
 void Table::write_echo(const CsvRecord& row) {
+    if (row.plain && row.fields.size() == names_.size()) {
+        out_.append(row.text);
+        return;
+    }
     for (std::size_t i = 0; i < names_.size(); ++i) {
         if (i != 0) out_.append(',');
         if (i < row.fields.size()) append_csv_field(out_, row.fields[i]);

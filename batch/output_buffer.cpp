@@ -13,7 +13,7 @@ void OutputBuffer::append_across_blocks(std::string_view bytes) {
     while (!bytes.empty()) {
         if (used_ == block_size) write_block();
         const std::size_t n = std::min(bytes.size(), block_size - used_);
-        std::memcpy(block_.data() + used_, bytes.data(), n);
+        std::memcpy(block_.get() + used_, bytes.data(), n);
         used_ += n;
         bytes.remove_prefix(n);
     }
@@ -22,7 +22,7 @@ void OutputBuffer::append_across_blocks(std::string_view bytes) {
 void OutputBuffer::write_block() {
     std::size_t written = 0;
     while (written < used_) {
-        const ssize_t n = ::write(fd_, block_.data() + written, used_ - written);
+        const ssize_t n = ::write(fd_, block_.get() + written, used_ - written);
         if (n >= 0) {
             written += static_cast<std::size_t>(n);  // a short write: the rest goes next
             continue;
@@ -41,12 +41,13 @@ void OutputBuffer::write_block() {
 }
 
 void append_csv_field(OutputBuffer& out, std::string_view field) {
-    // A field that begins with the byte order mark is quoted too: first in the output, it
-    // would be taken for the mark and dropped by whatever reads the table (this program
-    // included), and the field would lose its first character.
+    // A plain loop: find_first_of would call memchr for every character. A field that
+    // begins with the byte order mark is quoted too: first in the output, it would be taken
+    // for the mark and dropped by whatever reads the table (this program included), and the
+    // field would lose its first character.
     constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos &&
-        !field.starts_with(byte_order_mark)) {
+    const auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+    if (std::none_of(field.begin(), field.end(), special) && !field.starts_with(byte_order_mark)) {
         out.append(field);
         return;
     }

@@ -5,9 +5,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
-#include <vector>
 
 namespace karventolumis::batch {
 
@@ -21,12 +21,13 @@ class OutputBuffer {
 public:
     static constexpr std::size_t block_size = 64 * 1024;
 
-    explicit OutputBuffer(int fd) : fd_(fd), block_(block_size) {}
+    // The block is left uninitialised: every byte written out was appended first.
+    explicit OutputBuffer(int fd) : fd_(fd), block_(new char[block_size]) {}
 
     // Throw OutputError when a full block cannot be written.
     void append(std::string_view bytes) {
         if (bytes.size() <= block_size - used_) {
-            std::memcpy(block_.data() + used_, bytes.data(), bytes.size());
+            std::memcpy(block_.get() + used_, bytes.data(), bytes.size());
             used_ += bytes.size();
         } else {
             append_across_blocks(bytes);
@@ -46,7 +47,7 @@ private:
     void write_block();
 
     int fd_;
-    std::vector<char> block_;
+    std::unique_ptr<char[]> block_;
     std::size_t used_ = 0;
 };
 

@@ -6,10 +6,15 @@
 
 namespace karventolumis::batch {
 
+// Plain loops: find_first_not_of(" \t") calls memchr for every character it looks at, and
+// a table's fields are read millions of times.
 inline std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first != last && blank(text[first])) ++first;
+    while (last != first && blank(text[last - 1])) --last;
+    return text.substr(first, last - first);
 }
 
 }  // namespace karventolumis::batch

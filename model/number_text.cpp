@@ -32,16 +32,19 @@ struct NumberScan {
     bool exponent_rewritten = false;  // the exponent is not in the form from_chars reads
 };
 
+// The result is made from locals in one expression at the end. Built up in place as a
+// default-initialised NumberScan, GCC first cleared it with `rep stos`, and with a second
+// object returned early it copied it out through 16-byte loads of 8-byte stores (stalls):
+// either cost more than the scan itself.
 NumberScan scan_number(std::string_view text, NumberGrammar grammar) {
     const bool console = grammar == NumberGrammar::ConsoleReal;
-    NumberScan scan;
-    DecimalParts& parts = scan.parts;
+    DecimalParts parts;
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         parts.negative = text[i] == '-';
         ++i;
     }
-    scan.first = parts.negative ? 0 : i;  // from_chars takes a '-' but not a '+'
+    const std::size_t first = parts.negative ? 0 : i;  // from_chars takes a '-' but not a '+'
 
     const std::size_t integer_end = digits_from(text, i);
     parts.integer_digits = text.substr(i, integer_end - i);
@@ -52,9 +55,11 @@ NumberScan scan_number(std::string_view text, NumberGrammar grammar) {
         i = fraction_end;
     }
     if (parts.integer_digits.empty() && parts.fraction_digits.empty()) return NumberScan{};
-    scan.significand_end = i;
+    const std::size_t significand_end = i;
 
     // The exponent belongs to the number only when a digit follows its letter and sign.
+    std::size_t exponent_digits = 0;
+    bool exponent_rewritten = false;
     std::size_t j = i;
     const char letter = j < text.size() ? text[j] : '\0';
     const bool e_letter = letter == 'e' || letter == 'E';
@@ -67,8 +72,8 @@ NumberScan scan_number(std::string_view text, NumberGrammar grammar) {
         ++j;
     }
     if ((has_letter || (console && sign)) && j < text.size() && is_digit(text[j])) {
-        scan.exponent_digits = j;
-        scan.exponent_rewritten = !e_letter;
+        exponent_digits = j;
+        exponent_rewritten = !e_letter;
         const std::size_t exponent_end = digits_from(text, j);
         std::int64_t exponent = 0;
         for (; j < exponent_end; ++j) {
@@ -77,8 +82,7 @@ NumberScan scan_number(std::string_view text, NumberGrammar grammar) {
         parts.exponent = exponent_negative ? -exponent : exponent;
         i = exponent_end;
     }
-    scan.length = i;
-    return scan;
+    return NumberScan{i, parts, first, significand_end, exponent_digits, exponent_rewritten};
 }
 
 // The power of ten of the first non-zero digit: 2 for 123.4, -3 for 0.00123 (with the

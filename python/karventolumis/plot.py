@@ -19,7 +19,7 @@ model's 273.35 K (co2_molality(T_C=0.2) adds 273.15 in binary, 273.3499999999999
 molalities differ at most in the last bits).
 
 The figure carries the plotted points as ``figure.karventolumis_table``: a pandas DataFrame
-in the batch program's columns (function, T_K, P_bar, the salts, m_CO2, status).
+in the batch program's columns (function, T_K, P_bar, the salts, m_CO2, status, note).
 """
 
 import itertools
@@ -30,7 +30,7 @@ from .decimal_values import celsius_to_kelvin, megapascal_to_bar
 from .solubility import co2_solubility, co2_solubility_brine, co2_solubility_seawater
 
 TABLE_COLUMNS = ("function", "T_K", "P_bar", "m_NaCl", "salinity_permil",
-                 "Na", "K", "Mg", "Ca", "Cl", "SO4", "m_CO2", "status")
+                 "Na", "K", "Mg", "Ca", "Cl", "SO4", "m_CO2", "status", "note")
 _ION_NAMES = ("Na", "K", "Mg", "Ca", "Cl", "SO4")
 
 MOLALITY_LABEL = "dissolved CO$_2$, molality $m_{\\mathrm{CO_2}}$ (mol/kg water)"
@@ -318,6 +318,7 @@ def _add_table(figure, curves):
         status = np.ravel(curve.result.status)
         columns["m_CO2"] = [repr(float(m)) if s == "ok" else "" for m, s in zip(molality, status)]
         columns["status"] = [str(s) for s in status]
+        columns["note"] = [str(n) for n in np.ravel(curve.result.note)]
         frames.append(pd.DataFrame(columns, columns=list(TABLE_COLUMNS)))
     previous = getattr(figure, "karventolumis_table", None)
     if previous is not None:

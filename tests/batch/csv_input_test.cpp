@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -238,6 +239,100 @@ TEST(CsvInput, FieldBeginningWithTheMarkReadsBackWhole) {
     EXPECT_EQ(fields(record), (std::vector<std::string>{"\xEF\xBB\xBFT_K", "P_bar"}));
     std::fclose(file);
 }
+
+// Most lines are read in place by a quick pass, the rest by the byte loop; both must read a
+// record the same way. Each line is read once whole in the block (the quick pass where it
+// applies) and once cut after its first byte, so that the block ends within it (the byte
+// loop), after a header that makes the line ends LF.
+struct LineCase {
+    const char* name;
+    std::string line;  // with its line end
+    std::vector<std::string> fields;
+    bool quoted;
+    bool plain;  // echoed as its text
+};
+
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+
+const LineCase line_cases[] = {
+    {"plain", "a,b,c\n", {"a", "b", "c"}, false, true},
+    {"cr_lf", "a,b,c\r\n", {"a", "b", "c"}, false, true},
+    {"blanks_kept", " 1 ,\t2\t\n", {" 1 ", "\t2\t"}, false, true},
+    {"empty_fields", ",,\n", {"", "", ""}, false, true},
+    {"empty_line", "\n", {""}, false, true},
+    {"cr_ending_a_field", "a\r,b\n", {"a", "b"}, false, false},
+    {"cr_within_a_field", "a\rb,c\n", {"a\rb", "c"}, false, false},
+    {"simple_quotes", "\"x\",\"y, z\"\n", {"x", "y, z"}, true, false},
+    {"quoted_then_cr_lf", "1,\"x\"\r\n", {"1", "x"}, true, false},
+    {"empty_quoted", "\"\",b\n", {"", "b"}, true, false},
+    {"doubled_quote", "\"a\"\"b\",c\n", {"a\"b", "c"}, true, false},
+    {"blank_before_quote", " \"x\",c\n", {"x", "c"}, true, false},
+    {"blank_after_quote", "\"x\" ,c\n", {"x", "c"}, true, false},
+    {"cr_after_quote", "\"x\"\r,c\n", {"x", "c"}, true, false},
+    {"cr_in_quotes", "\"a\rb\",c\n", {"a\rb", "c"}, true, false},
+    {"line_end_in_quotes", "\"a\nb\",c\n", {"a\nb", "c"}, true, false},
+    {"text_after_quote", "\"x\"y,c\n", {"xy", "c"}, false, false},
+    {"quote_inside", "a\"b,c\n", {"a\"b", "c"}, false, false},
+};
+
+class LineReading : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineReading, QuickPassAndByteLoopAgree) {
+    const LineCase& c = GetParam();
+    struct Read {
+        batch::CsvRecord record;
+        std::vector<std::string> fields;
+        std::string text;
+        std::vector<std::string> next;  // the record after it
+        std::uint64_t next_line = 0;
+    };
+    const auto read = [](std::vector<std::string> pieces) {
+        PipeInput input;
+        input.write_pieces(std::move(pieces));
+        batch::CsvReader reader(input.fd());
+        Read r;
+        EXPECT_TRUE(reader.next(r.record));  // the header
+        EXPECT_TRUE(reader.next(r.record));
+        r.fields = fields(r.record);
+        r.text = std::string(r.record.text);
+        batch::CsvRecord next;
+        EXPECT_TRUE(reader.next(next));
+        r.next = fields(next);
+        r.next_line = next.line;
+        return r;
+    };
+    const Read whole = read({"h\n" + c.line + "z\n"});
+    const Read cut = read({"h\n" + c.line.substr(0, 1), c.line.substr(1) + "z\n"});
+
+    EXPECT_EQ(whole.fields, c.fields);
+    EXPECT_EQ(whole.record.quoted, c.quoted);
+    EXPECT_EQ(whole.record.plain, c.plain);
+    if (whole.record.plain) {
+        std::string joined = whole.fields[0];
+        for (std::size_t i = 1; i < whole.fields.size(); ++i) joined += "," + whole.fields[i];
+        EXPECT_EQ(whole.text, joined);
+    }
+    for (const Read* r : {&whole, &cut}) {
+        EXPECT_EQ(r->fields, c.fields);
+        EXPECT_EQ(r->record.quoted, c.quoted);
+        EXPECT_EQ(r->record.line, 2u);
+        EXPECT_EQ(r->next, std::vector<std::string>{"z"});
+        // Line 3, or later by the line ends within quotes.
+        EXPECT_EQ(r->next_line,
+                  2u + static_cast<std::uint64_t>(std::count(c.line.begin(), c.line.end(), '\n')));
+    }
+    EXPECT_EQ(whole.record.has_error, std::string_view(c.name).starts_with("text_after") ||
+                                          std::string_view(c.name).starts_with("quote_inside"));
+    EXPECT_EQ(whole.record.has_error, cut.record.has_error);
+    EXPECT_EQ(whole.record.error.message, cut.record.error.message);
+    EXPECT_EQ(whole.record.error.field, cut.record.error.field);
+    EXPECT_EQ(whole.record.error.line, cut.record.error.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(CsvInput, LineReading, ::testing::ValuesIn(line_cases),
+                         [](const ::testing::TestParamInfo<LineCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A non-blocking input with nothing in it yet is waited for, not taken for a failed read.
 TEST(CsvInput, NonBlockingInputIsWaitedFor) {

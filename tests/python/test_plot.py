@@ -223,12 +223,13 @@ def test_command_table_has_the_batch_columns_and_the_batch_programs_numbers(tmp_
     assert {"ok", "vapour", "hydrate", "range"} <= set(frame["status"])
     assert (frame["m_CO2"] == "").equals(frame["status"] != "ok")
     # The batch program given the table's input columns computes the same molalities.
-    inputs = frame.drop(columns=["m_CO2", "status"]).to_csv(index=False)
+    inputs = frame.drop(columns=["m_CO2", "status", "note"]).to_csv(index=False)
     status, out, err = batch(inputs)
     assert status == 0, err
     computed = pd.read_csv(io.StringIO(out), dtype=str, keep_default_na=False)
     assert computed["m_CO2"].equals(frame["m_CO2"])
     assert computed["status"].equals(frame["status"])
+    assert computed["note"].equals(frame["note"])
 
 
 def test_command_makes_salt_curves(tmp_path, capsys, monkeypatch):
