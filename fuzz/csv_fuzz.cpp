@@ -78,9 +78,20 @@ void check_round_trip(const std::vector<Record>& records) {
         OutputBuffer buffer(out.descriptor());
         for (const Record& record : records) {
             if (record.has_error) continue;
-            for (std::size_t i = 0; i < record.fields.size(); ++i) {
-                if (i != 0) buffer.append(',');
-                append_csv_field(buffer, record.fields[i]);
+            const bool lone_blank_field =
+                record.fields.size() == 1 &&
+                record.fields[0].find_first_not_of(" \t\r") == std::string::npos;
+            if (lone_blank_field) {
+                // Unquoted, the record would be a blank line, which is no record: a record
+                // writer quotes it (the field writer cannot know it stands alone).
+                buffer.append('"');
+                buffer.append(record.fields[0]);
+                buffer.append('"');
+            } else {
+                for (std::size_t i = 0; i < record.fields.size(); ++i) {
+                    if (i != 0) buffer.append(',');
+                    append_csv_field(buffer, record.fields[i]);
+                }
             }
             buffer.append('\n');
             written.push_back(record);
