@@ -102,6 +102,13 @@ INSTANTIATE_TEST_SUITE_P(CsvInput, RecordLimit, ::testing::ValuesIn(limit_cases)
 // A file of zeros has no line end: the header is refused at the limit, in bounded memory
 // (the address space here is far below what reading it whole would take).
 TEST(CsvInput, EndlessRecordIsRefusedInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+#endif
     const testing::ProgramRun run = testing::run_with_arguments(
         "/bin/sh", {"-c", "ulimit -v 300000; exec \"$0\" /dev/zero", testing::batch_program}, "");
     EXPECT_EQ(run.standard_output, "");
