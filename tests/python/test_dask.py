@@ -15,9 +15,9 @@ da = pytest.importorskip("dask.array")
 @pytest.fixture(scope="module")
 def example(source_dir):
     path = source_dir / "examples" / "python" / "dask_grid.py"
-    spec = importlib.util.spec_from_file_location("dask_grid", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("dask_grid", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
