@@ -68,6 +68,10 @@ struct Rows {
     std::string csv;  // the whole table, header first
 };
 
+// The table's columns: function, T_K, P_bar and the eight salts, those of its header (the
+// unit columns T_C and P_MPa are not used here).
+constexpr std::size_t table_columns = static_cast<std::size_t>(Column::SO4) + 1;
+
 Rows make_rows(const Grid& grid) {
     Rows rows;
     rows.csv = "function,T_K,P_bar,m_NaCl,salinity_permil,Na,K,Mg,Ca,Cl,SO4\n";
@@ -77,7 +81,7 @@ Rows make_rows(const Grid& grid) {
         Co2Conditions point;
         point.solution = solution_of_function(grid.function);
         std::string text(1, static_cast<char>('0' + grid.function));
-        std::vector<std::string> fields(column_count);
+        std::vector<std::string> fields(table_columns);
         fields[0] = text;
         for (std::size_t c = 0; c < n; ++c) {
             const GridColumn& column = grid.columns[c];
@@ -93,7 +97,7 @@ Rows make_rows(const Grid& grid) {
             fields[1] = ' ' + fields[1] + '\t';
         }
         std::string line;
-        for (std::size_t c = 0; c < column_count; ++c) line += (c == 0 ? "" : ",") + fields[c];
+        for (std::size_t c = 0; c < table_columns; ++c) line += (c == 0 ? "" : ",") + fields[c];
         rows.points.push_back(point);
         rows.grid_text.push_back(text);
         rows.csv_line.push_back(line);
