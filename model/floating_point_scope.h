@@ -53,6 +53,16 @@ inline std::uint16_t x87_control_word() noexcept {
 }
 #endif
 
+// Whether arithmetic rounds to nearest now, as it does inside the scope; a host may have
+// chosen another rounding, and code outside the scope that depends on it asks here.
+inline bool rounds_to_nearest() noexcept {
+#if KARVENTOLUMIS_SSE_ENVIRONMENT
+    return (_mm_getcsr() & 0x6000U) == 0;  // MXCSR's rounding control, bits 13-14
+#else
+    return std::fegetround() == FE_TONEAREST;
+#endif
+}
+
 // The console's trapped exceptions raised in the scope since its start or the last clear.
 inline int raised_exceptions() noexcept {
 #if KARVENTOLUMIS_SSE_ENVIRONMENT

@@ -1,8 +1,13 @@
-// Number text. The scan finds the longest leading number of the grammar and notes where
-// its parts lie; from_chars reads the text itself where it can, and a copy with the exponent
-// rewritten (e for D or d, an e put before a sign-only exponent) where it cannot.
+// Number text. The numbers of tables and forms are mostly short decimals without exponent,
+// such as 298.15: one pass adds up their digits and one exact operation makes the double.
+// Any other text goes to the scan, which finds the longest leading number of the grammar
+// and notes where its parts lie; from_chars then reads the text itself where it can, and a
+// copy with the exponent rewritten (e for D or d, an e put before a sign-only exponent)
+// where it cannot.
 
 #include "model/number_text.h"
+
+#include "model/floating_point_scope.h"
 
 #include <algorithm>
 #include <array>
@@ -97,6 +102,44 @@ std::int64_t leading_digit_power(const DecimalParts& parts) {
     return -static_cast<std::int64_t>(zeros) - 1 + parts.exponent;
 }
 
+// 10^0 to 10^19, each a double exactly (5^19 is below 2^53).
+constexpr std::array<double, 20> exact_powers_of_ten = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+
+// A short decimal, [+|-] digits [. digits] with at least one digit, at most 19 of them,
+// and nothing else, read exactly. Its digits make an integer M below 10^19; when M is at
+// most 2^53 it is a double exactly, as is 10^k for its k fraction digits. M / 10^k is then
+// one operation on exact operands, which IEEE arithmetic rounds once, to the double nearest
+// to the decimal: the double from_chars gives. Such a text is a number of either grammar.
+// False, and nothing read, for any other text (the scan then reads it), or when arithmetic
+// does not round to nearest (from_chars then rounds as it will, and is left to).
+bool read_short_decimal(std::string_view text, double& value) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    std::uint64_t significand = 0;  // below 10^19 < 2^64 while digits are counted
+    const char* const integer_begin = p;
+    for (; p != end && is_digit(*p); ++p) significand = significand * 10 + unsigned(*p - '0');
+    std::size_t digits = static_cast<std::size_t>(p - integer_begin);
+    std::size_t fraction_digits = 0;
+    if (p != end && *p == '.') {
+        const char* const fraction_begin = ++p;
+        for (; p != end && is_digit(*p); ++p) significand = significand * 10 + unsigned(*p - '0');
+        fraction_digits = static_cast<std::size_t>(p - fraction_begin);
+        digits += fraction_digits;
+    }
+    if (p != end || digits == 0 || digits > 19 || significand > (std::uint64_t{1} << 53) ||
+        !rounds_to_nearest()) {
+        return false;
+    }
+    const double magnitude =
+        static_cast<double>(significand) / exact_powers_of_ten[fraction_digits];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 // from_chars on the scanned number: the text itself, or a copy with the exponent in the
 // form from_chars reads ('e', an optional '-', the digits). invalid_argument also when
 // from_chars leaves part of the number unread.
@@ -129,6 +172,7 @@ std::errc convert(std::string_view text, const NumberScan& scan, double& value) 
 }  // namespace
 
 ParsedNumber<double> parse_real(std::string_view text, NumberGrammar grammar) {
+    if (double value; read_short_decimal(text, value)) return {value, NumberError::None};
     const NumberScan scan = scan_number(text, grammar);
     const bool whole_text = scan.length == text.size();
     if (scan.length == 0 || (grammar == NumberGrammar::PlainDecimal && !whole_text)) {

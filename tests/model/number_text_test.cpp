@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "model/number_text.h"
 
@@ -144,6 +148,72 @@ TEST(NumberText, SinglePrecisionIsRoundedFromTheDouble) {
     EXPECT_EQ(narrow_to_real32(1e-46).value, 0.0F);
     EXPECT_EQ(narrow_to_real32(1e-45).value, 0x1p-149F);
     EXPECT_TRUE(std::signbit(narrow_to_real32(-1e-46).value));
+}
+
+// The double from_chars reads from a plain decimal's text (which it takes but for a '+').
+double from_chars_value(const std::string& text) {
+    double value = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// Short decimals are read by one exact division or multiplication, the rest by from_chars:
+// both must give from_chars's double. Random texts of 1 to 21 digits with the point
+// anywhere and exponents around the fast path's reach of 10^22, then the edges of that
+// reach: 2^53 and the integer after it, 19 and 20 digits, 10^22 and 10^23.
+std::vector<std::string> short_decimal_texts() {
+    std::vector<std::string> texts = {
+        "9007199254740992",  "9007199254740993",  "9007199254740992e22", "9007199254740993e-22",
+        "1e22",              "1e23",              "1e-22",               "1e-23",
+        "0.0000000000000000000001",               "1234567890123456789", "12345678901234567890",
+        "-0",                "-0.0e5",            "0.1",                 "298.15",
+        ".5",                "5.",                "007.00",              "4.35",
+    };
+    std::mt19937_64 random(20261215);
+    for (int i = 0; i < 200'000; ++i) {
+        std::string text = random() % 4 == 0 ? "-" : "";
+        const std::size_t digits = 1 + random() % 21;
+        const std::size_t point = random() % (digits + 1);
+        for (std::size_t d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        if (random() % 3 == 0) {
+            text += 'e';
+            text += std::to_string(static_cast<int>(random() % 61) - 30);
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+TEST(NumberText, ShortDecimalsAreFromCharsDouble) {
+    for (const std::string& text : short_decimal_texts()) {
+        const ParsedNumber<double> read = parse_decimal(text);
+        ASSERT_EQ(read.error, NumberError::None) << text;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(read.value),
+                  std::bit_cast<std::uint64_t>(from_chars_value(text)))
+            << text << ": " << std::hexfloat << read.value;
+    }
+}
+
+// A host that rounds otherwise still gets from_chars's double, whichever way from_chars
+// then rounds: "0.1" and "-0.3" differ between the roundings, so a division made in the
+// host's rounding that from_chars does not share would show here.
+TEST(NumberText, OtherRoundingsGiveFromCharsDouble) {
+    const std::vector<std::string> texts = {"0.1", "-0.3", "298.15", "1.7", "-4.35e-3", "123e5"};
+    for (int rounding : {FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
+        ASSERT_EQ(std::fesetround(rounding), 0);
+        for (const std::string& text : texts) {
+            const double read = parse_decimal(text).value;
+            const double expected = from_chars_value(text);
+            std::fesetround(FE_TONEAREST);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(expected))
+                << text << " in rounding " << rounding;
+            std::fesetround(rounding);
+        }
+        std::fesetround(FE_TONEAREST);
+    }
 }
 
 }  // namespace
