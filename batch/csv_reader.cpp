@@ -1,12 +1,16 @@
 #include "batch/csv_reader.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
 #include <system_error>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace karventolumis::batch {
 
@@ -15,14 +19,32 @@ namespace {
 constexpr std::size_t block_size = 64 * 1024;
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
+// A plain line is looked at 16 bytes at a time (stops_in), from anywhere before the end of
+// the bytes read: the block has this many bytes more than are ever read into it, so that
+// those 16 lie within it. What lies past the end of the bytes read is never taken for input.
+constexpr std::size_t scan_width = 16;
+constexpr std::size_t scan_padding = scan_width;
+
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// The bytes that a plain line's loop stops at, so that every other byte costs one test.
-constexpr std::array<bool, 256> plain_line_stops = [] {
-    std::array<bool, 256> stops{};
-    for (char c : {'"', '\r', ',', '\n'}) stops[static_cast<unsigned char>(c)] = true;
+// The bytes among the 16 from `p` that a plain line's pass stops at: bit i for p[i].
+std::uint32_t stops_in(const char* p) {
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i comma_or_quote = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
+                                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+    const __m128i line_end = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(comma_or_quote, line_end)));
+#else
+    std::uint32_t stops = 0;
+    for (std::size_t i = 0; i < scan_width; ++i) {
+        const char c = p[i];
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') stops |= std::uint32_t{1} << i;
+    }
     return stops;
-}();
+#endif
+}
 
 }  // namespace
 
@@ -38,7 +60,7 @@ CsvReader::CsvReader(int fd, std::size_t record_limit, char separator)
     : fd_(fd),
       record_limit_(std::max<std::size_t>(record_limit, 1)),
       separator_(separator),
-      block_(block_size) {}
+      block_(block_size + scan_padding) {}
 
 std::size_t CsvReader::read_some(char* into, std::size_t size) {
     for (;;) {
@@ -63,7 +85,7 @@ bool CsvReader::fill() {
         capture_from_ = 0;
     }
     block_offset_ += available_;
-    available_ = read_some(block_.data(), block_.size());
+    available_ = read_some(block_.data(), block_.size() - scan_padding);
     position_ = 0;
     if (available_ == 0) end_of_input_ = true;
     set_stop();
@@ -84,7 +106,7 @@ void CsvReader::skip_byte_order_mark() {
     while (available_ < byte_order_mark.size() && !end_of_input_ &&
            byte_order_mark.starts_with(std::string_view(block_.data(), available_))) {
         const std::size_t n =
-            read_some(block_.data() + available_, block_.size() - available_);
+            read_some(block_.data() + available_, block_.size() - scan_padding - available_);
         if (n == 0) end_of_input_ = true;
         available_ += n;
     }
@@ -139,7 +161,7 @@ void CsvReader::cut_at_quote_line() {
     block_offset_ = capture_offset_;
     available_ = block_.size();
     position_ = 0;
-    if (block_.size() < block_size) block_.resize(block_size);
+    block_.resize(std::max(block_.size(), block_size) + scan_padding);
     capturing_ = false;
     line_ = cut_line_ + 1;
     text_.resize(cut_text_size_);
@@ -174,12 +196,30 @@ void CsvReader::end_field() {
 // record's room, a file whose line ends are not yet known or are lone CRs) is left to the
 // byte loop of next(), which reads the same record the same way. A CR is an unquoted
 // field's last byte only as the CR of a CR LF line end, and then belongs to no field, as
-// end_field() has it. Its table of bytes to stop at knows the comma alone: a table with
-// another separator is read by the byte loop, and echoed field by field with commas.
+// end_field() has it. The pass knows the comma alone as separator: a table with another
+// separator is read by the byte loop, and echoed field by field with commas.
+//
+// The pass goes from one byte that matters (a comma, a quote, a CR, a line end) to the
+// next, found 16 bytes at a time; the bytes between them, a field's text, are not looked at
+// one by one.
 bool CsvReader::next_plain_line(CsvRecord& record) {
     if (line_ends_ != LineEnds::Lf || separator_ != ',') return false;
     const char* const begin = block_.data() + position_;
     const char* const stop = block_.data() + stop_;
+    // The 16 bytes from `chunk` and those of them not yet taken by next_stop().
+    const char* chunk = begin;
+    std::uint32_t stops = begin != stop ? stops_in(begin) : 0;
+    // The next byte that matters, or null where the line does not end before `stop`.
+    const auto next_stop = [&]() -> const char* {
+        while (stops == 0) {
+            if (stop - chunk <= static_cast<std::ptrdiff_t>(scan_width)) return nullptr;
+            chunk += scan_width;
+            stops = stops_in(chunk);
+        }
+        const char* p = chunk + std::countr_zero(stops);
+        stops &= stops - 1;
+        return p < stop ? p : nullptr;
+    };
     const char* field = begin;
     bool cr = false;  // some CR in the line
     const auto line_done = [&](const char* line_end, const char* text_end) {
@@ -190,27 +230,27 @@ bool CsvReader::next_plain_line(CsvRecord& record) {
         ++line_;
         return true;
     };
-    for (const char* p = begin; p != stop; ++p) {
+    while (const char* p = next_stop()) {
         const char c = *p;
-        if (!plain_line_stops[static_cast<unsigned char>(c)]) continue;
         if (c == '"') {
             // Simple quotes: the quote opens the field, the next one closes it, and a comma
-            // or the line end follows.
+            // or the line end follows (CR LF too).
             if (p != field) break;
-            const char* close = p + 1;
-            while (close != stop && *close != '"' && *close != '\n' && *close != '\r') ++close;
-            if (close == stop || *close != '"') break;
-            const char* after = close + 1;
-            if (after != stop && *after == '\r') {
-                ++after;
-                if (after == stop || *after != '\n') break;
+            const char* close = next_stop();
+            while (close != nullptr && *close == ',') close = next_stop();
+            if (close == nullptr || *close != '"') break;
+            const char* after = next_stop();
+            if (after != close + 1) break;
+            if (*after == '\r') {
+                const char* lf = next_stop();
+                if (lf != after + 1 || *lf != '\n') break;
+                after = lf;
             }
-            if (after == stop || (*after != ',' && *after != '\n')) break;
+            if (*after != ',' && *after != '\n') break;
             record.fields.emplace_back(p + 1, static_cast<std::size_t>(close - p - 1));
             record.quoted = true;
             if (*after == '\n') return line_done(after, close + 1);
             field = after + 1;
-            p = after;
         } else if (c == '\r') {
             cr = true;
         } else {
