@@ -28,6 +28,20 @@ struct Problem {
     std::string text;
 };
 
+// A column of the table and the field where it lies.
+struct FieldColumn {
+    std::size_t field = 0;
+    Column column = Column::Function;
+};
+
+// What the rows of one function read, worked out once from the header: a row then looks at
+// its own fields only.
+struct FunctionColumns {
+    std::optional<Column> missing;        // the first salt column of the function not in the table
+    std::vector<FieldColumn> read;        // T, P and the salt, in the order they are read
+    std::vector<FieldColumn> left_empty;  // the table's other salt columns, in column order
+};
+
 class Table {
 public:
     Table(OutputBuffer& out, Diagnostics& diagnostics, const TableOptions& options)
@@ -40,9 +54,10 @@ public:
 
 private:
     std::optional<Problem> read_row(const CsvRecord& row, Co2Conditions& point) const;
-    std::optional<Problem> read_number(const CsvRecord& row, Column column,
+    std::optional<Problem> read_number(const CsvRecord& row, FieldColumn read,
                                        Co2Conditions& point) const;
     bool check_columns(std::uint64_t line);
+    void plan_functions();
     std::string note(const Problem& problem) const;
     void report(std::uint64_t line, std::size_t field, std::string_view text);
     void write_echo(const CsvRecord& row);
@@ -54,6 +69,7 @@ private:
     std::array<std::size_t, column_count> where_;  // the field of each column, or absent
     // The columns of the temperature and the pressure: T_K or T_C, P_bar or P_MPa.
     std::array<Column, 2> conditions_ = {Column::T_K, Column::P_bar};
+    std::array<FunctionColumns, 3> functions_;  // of functions 1, 2 and 3
     mutable std::string decimal_point_text_;  // a decimal-comma number with its point
 };
 
@@ -146,6 +162,7 @@ bool Table::read_header(const CsvRecord& header, TableSummary& summary) {
         place = i;
     }
     if (!check_columns(header.line)) return false;
+    plan_functions();
 
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
         if (i != 0) out_.append(',');
@@ -155,9 +172,36 @@ bool Table::read_header(const CsvRecord& header, TableSummary& summary) {
     return true;
 }
 
-std::optional<Problem> Table::read_number(const CsvRecord& row, Column column,
+// A value that a row's function does not read is a mistake of the table (a seawater row
+// given an NaCl molality), never to be dropped silently: those columns are to be empty.
+void Table::plan_functions() {
+    for (int function = 1; function <= 3; ++function) {
+        FunctionColumns& columns = functions_[static_cast<std::size_t>(function - 1)];
+        const std::span<const Column> salt = salt_columns(function);
+        for (Column column : salt) {
+            if (where_[static_cast<std::size_t>(column)] == absent) {
+                columns.missing = column;
+                break;
+            }
+        }
+        for (Column column : conditions_) {
+            columns.read.push_back({where_[static_cast<std::size_t>(column)], column});
+        }
+        for (Column column : salt) {
+            columns.read.push_back({where_[static_cast<std::size_t>(column)], column});
+        }
+        for (std::size_t c = 0; c < column_count; ++c) {
+            const auto column = static_cast<Column>(c);
+            if (!is_salt_column(column) || where_[c] == absent) continue;
+            if (std::find(salt.begin(), salt.end(), column) != salt.end()) continue;
+            columns.left_empty.push_back({where_[c], column});
+        }
+    }
+}
+
+std::optional<Problem> Table::read_number(const CsvRecord& row, FieldColumn read,
                                           Co2Conditions& point) const {
-    const std::size_t field = where_[static_cast<std::size_t>(column)];
+    const auto [field, column] = read;
     const std::string_view text = trimmed(row.fields[field]);
     if (text.empty()) return Problem{field, "no value"};
     std::string_view number = text;
@@ -211,33 +255,20 @@ std::optional<Problem> Table::read_row(const CsvRecord& row, Co2Conditions& poin
     const std::size_t function_field = where_[static_cast<std::size_t>(Column::Function)];
     const std::string_view function = trimmed(row.fields[function_field]);
     if (function.empty()) return Problem{function_field, "no value"};
-    if (function != "1" && function != "2" && function != "3") {
+    if (function.size() != 1 || function[0] < '1' || function[0] > '3') {
         return Problem{function_field, shown(function) + " is no function: 1, 2 or 3"};
     }
     const int function_number = function[0] - '0';
+    const FunctionColumns& columns = functions_[static_cast<std::size_t>(function_number - 1)];
+    if (columns.missing) {
+        return Problem{function_field, "function " + std::string(function) + " needs a column " +
+                                           std::string(column_name(*columns.missing))};
+    }
     point.solution = solution_of_function(function_number);
-    const std::span<const Column> salt = salt_columns(function_number);
-    for (Column column : salt) {
-        if (where_[static_cast<std::size_t>(column)] == absent) {
-            return Problem{function_field, "function " + std::string(function) +
-                                               " needs a column " +
-                                               std::string(column_name(column))};
-        }
+    for (const FieldColumn& read : columns.read) {
+        if (auto problem = read_number(row, read, point)) return problem;
     }
-
-    for (Column column : conditions_) {
-        if (auto problem = read_number(row, column, point)) return problem;
-    }
-    for (Column column : salt) {
-        if (auto problem = read_number(row, column, point)) return problem;
-    }
-    // A value that the row's function does not read is a mistake of the table (a seawater
-    // row given an NaCl molality), never to be dropped silently.
-    for (std::size_t c = 0; c < column_count; ++c) {
-        const auto column = static_cast<Column>(c);
-        const std::size_t field = where_[c];
-        if (!is_salt_column(column) || field == absent) continue;
-        if (std::find(salt.begin(), salt.end(), column) != salt.end()) continue;
+    for (const auto& [field, column] : columns.left_empty) {
         if (!trimmed(row.fields[field]).empty()) {
             return Problem{field, "function " + std::string(function) + " does not read " +
                                       std::string(column_name(column)) + "; leave it empty"};
