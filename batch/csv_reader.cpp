@@ -19,31 +19,54 @@ namespace {
 constexpr std::size_t block_size = 64 * 1024;
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-// A plain line is looked at 16 bytes at a time (stops_in), from anywhere before the end of
-// the bytes read: the block has this many bytes more than are ever read into it, so that
+// A plain line is looked at 16 bytes at a time (ByteKinds), from anywhere before the end
+// of the bytes read: the block has this many bytes more than are ever read into it, so that
 // those 16 lie within it. What lies past the end of the bytes read is never taken for input.
 constexpr std::size_t scan_width = 16;
 constexpr std::size_t scan_padding = scan_width;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// The bytes among the 16 from `p` that a plain line's pass stops at: bit i for p[i].
-std::uint32_t stops_in(const char* p) {
+// The bytes among the 16 from `p`, and before `stop`, that a plain line's pass stops at:
+// bit i for p[i].
+struct ByteKinds {
+    std::uint32_t commas = 0;
+    std::uint32_t others = 0;  // quotes, CRs and line ends
+
+    ByteKinds(const char* p, const char* stop) {
 #if defined(__SSE2__)
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i comma_or_quote = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
-                                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
-    const __m128i line_end = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
-                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(comma_or_quote, line_end)));
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i quote_or_cr = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+        const __m128i other = _mm_or_si128(quote_or_cr, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+        commas = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
+        others = static_cast<std::uint32_t>(_mm_movemask_epi8(other));
 #else
-    std::uint32_t stops = 0;
-    for (std::size_t i = 0; i < scan_width; ++i) {
-        const char c = p[i];
-        if (c == ',' || c == '"' || c == '\r' || c == '\n') stops |= std::uint32_t{1} << i;
-    }
-    return stops;
+        for (std::size_t i = 0; i < scan_width; ++i) {
+            const std::uint32_t bit = std::uint32_t{1} << i;
+            if (p[i] == ',') commas |= bit;
+            if (p[i] == '"' || p[i] == '\r' || p[i] == '\n') others |= bit;
+        }
 #endif
+        const std::ptrdiff_t valid = stop - p;
+        if (valid < static_cast<std::ptrdiff_t>(scan_width)) {
+            const std::uint32_t within = (std::uint32_t{1} << valid) - 1;
+            commas &= within;
+            others &= within;
+        }
+    }
+};
+
+// The first quote, CR or line end from `p` on and before `stop`, or null.
+const char* next_other(const char* p, const char* stop) {
+    while (p < stop) {
+        if (const std::uint32_t others = ByteKinds(p, stop).others) {
+            return p + std::countr_zero(others);
+        }
+        if (stop - p <= static_cast<std::ptrdiff_t>(scan_width)) break;
+        p += scan_width;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -199,29 +222,22 @@ void CsvReader::end_field() {
 // end_field() has it. The pass knows the comma alone as separator: a table with another
 // separator is read by the byte loop, and echoed field by field with commas.
 //
-// The pass goes from one byte that matters (a comma, a quote, a CR, a line end) to the
-// next, found 16 bytes at a time; the bytes between them, a field's text, are not looked at
-// one by one.
+// The pass takes 16 bytes at a time and finds their commas, quotes, CRs and line ends at
+// once: the bytes of a field's text are not looked at one by one, and a run of commas
+// ends its fields without a look at any other byte.
 bool CsvReader::next_plain_line(CsvRecord& record) {
     if (line_ends_ != LineEnds::Lf || separator_ != ',') return false;
     const char* const begin = block_.data() + position_;
     const char* const stop = block_.data() + stop_;
-    // The 16 bytes from `chunk` and those of them not yet taken by next_stop().
-    const char* chunk = begin;
-    std::uint32_t stops = begin != stop ? stops_in(begin) : 0;
-    // The next byte that matters, or null where the line does not end before `stop`.
-    const auto next_stop = [&]() -> const char* {
-        while (stops == 0) {
-            if (stop - chunk <= static_cast<std::ptrdiff_t>(scan_width)) return nullptr;
-            chunk += scan_width;
-            stops = stops_in(chunk);
-        }
-        const char* p = chunk + std::countr_zero(stops);
-        stops &= stops - 1;
-        return p < stop ? p : nullptr;
-    };
     const char* field = begin;
-    bool cr = false;  // some CR in the line
+    bool cr = false;  // some CR in the line, so far
+    const auto field_ends_at = [&](const char* p) {
+        const char* end = p;
+        if (cr && end != field && end[-1] == '\r') --end;
+        record.fields.emplace_back(field, static_cast<std::size_t>(end - field));
+        field = p + 1;
+        return end;
+    };
     const auto line_done = [&](const char* line_end, const char* text_end) {
         // Quotes or a CR but the line end's: the echo is left to the fields.
         record.plain = !record.quoted && (!cr || std::find(begin, text_end, '\r') == text_end);
@@ -230,37 +246,48 @@ bool CsvReader::next_plain_line(CsvRecord& record) {
         ++line_;
         return true;
     };
-    while (const char* p = next_stop()) {
-        const char c = *p;
-        if (c == '"') {
+    for (const char* chunk = begin; chunk < stop;) {
+        ByteKinds kinds(chunk, stop);
+        const char* next_chunk = chunk + scan_width;  // within the block's padding
+        for (;;) {
+            // The commas before the next other byte (all of them, if none) end their fields.
+            const std::uint32_t other = kinds.others & (0 - kinds.others);  // its bit, or 0
+            std::uint32_t commas = other != 0 ? kinds.commas & (other - 1) : kinds.commas;
+            kinds.commas ^= commas;
+            for (; commas != 0; commas &= commas - 1) field_ends_at(chunk + std::countr_zero(commas));
+            if (other == 0) break;
+            kinds.others ^= other;
+            const char* const p = chunk + std::countr_zero(other);
+            if (*p == '\n') return line_done(p, field_ends_at(p));
+            if (*p == '\r') {
+                if (stop - p > 1 && p[1] == '\n') {
+                    record.fields.emplace_back(field, static_cast<std::size_t>(p - field));
+                    return line_done(p + 1, p);
+                }
+                cr = true;
+                continue;
+            }
             // Simple quotes: the quote opens the field, the next one closes it, and a comma
             // or the line end follows (CR LF too).
-            if (p != field) break;
-            const char* close = next_stop();
-            while (close != nullptr && *close == ',') close = next_stop();
-            if (close == nullptr || *close != '"') break;
-            const char* after = next_stop();
-            if (after != close + 1) break;
-            if (*after == '\r') {
-                const char* lf = next_stop();
-                if (lf != after + 1 || *lf != '\n') break;
-                after = lf;
+            if (p != field) goto not_plain;
+            const char* const close = next_other(p + 1, stop);
+            if (close == nullptr || *close != '"') goto not_plain;
+            const char* after = close + 1;
+            if (after != stop && *after == '\r') {
+                ++after;
+                if (after == stop || *after != '\n') goto not_plain;
             }
-            if (*after != ',' && *after != '\n') break;
+            if (after == stop || (*after != ',' && *after != '\n')) goto not_plain;
             record.fields.emplace_back(p + 1, static_cast<std::size_t>(close - p - 1));
             record.quoted = true;
             if (*after == '\n') return line_done(after, close + 1);
             field = after + 1;
-        } else if (c == '\r') {
-            cr = true;
-        } else {
-            const char* end = p;
-            if (end != field && end[-1] == '\r') --end;
-            record.fields.emplace_back(field, static_cast<std::size_t>(end - field));
-            field = p + 1;
-            if (c == '\n') return line_done(p, end);
+            next_chunk = field;
+            break;
         }
+        chunk = next_chunk;
     }
+not_plain:
     record.fields.clear();
     record.quoted = false;
     return false;

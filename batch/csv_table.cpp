@@ -266,6 +266,24 @@ std::optional<Problem> Table::read_row(const CsvRecord& row, Co2Conditions& poin
     }
     point.solution = solution_of_function(function_number);
     for (const FieldColumn& read : columns.read) {
+        // The common number at once; anything else (no value, a decimal comma, a text that
+        // is no number) the long way, which says what is wrong.
+        const std::string_view text = trimmed(row.fields[read.field]);
+        if (!text.empty() && !options_.decimal_comma) {
+            if (read.column == Column::salinity_permil) {
+                const ParsedNumber<float> salinity = parse_decimal_real32(text);
+                if (salinity.error == NumberError::None) {
+                    set_salinity(point, salinity.value);
+                    continue;
+                }
+            } else {
+                const ParsedNumber<double> value = read_column_number(read.column, text);
+                if (value.error == NumberError::None) {
+                    set_input(point, read.column, value.value);
+                    continue;
+                }
+            }
+        }
         if (auto problem = read_number(row, read, point)) return problem;
     }
     for (const auto& [field, column] : columns.left_empty) {

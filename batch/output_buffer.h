@@ -38,6 +38,15 @@ public:
         block_[used_++] = c;
     }
 
+    // Room for `size` bytes (at most block_size) after what is gathered, to be written in
+    // place; advance() then counts those written. Text of a bounded length (a number) is so
+    // written without a copy.
+    char* room(std::size_t size) {
+        if (block_size - used_ < size) write_block();
+        return block_.get() + used_;
+    }
+    void advance(std::size_t written) { used_ += written; }
+
     // Writes what is gathered. Nothing is written by the destructor: a failure there
     // could not be reported.
     void flush() { write_block(); }

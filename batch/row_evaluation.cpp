@@ -1,6 +1,7 @@
 #include "batch/row_evaluation.h"
 
 #include <charconv>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -64,10 +65,18 @@ void append_result_header(OutputBuffer& out, std::span<const Extra> extras) {
 
 namespace {
 
+// A comma and the shortest text of a double, at most 24 characters
+// (-2.2250738585072014e-308), written in place.
+constexpr std::size_t number_room = 40;
+
+char* write_number(char* at, double value) {
+    *at = ',';
+    return std::to_chars(at + 1, at + number_room, value).ptr;
+}
+
 void append_number(OutputBuffer& out, double value) {
-    char text[40] = {','};
-    char* end = std::to_chars(text + 1, text + sizeof text, value).ptr;
-    out.append(std::string_view(text, static_cast<std::size_t>(end - text)));
+    char* const at = out.room(number_room);
+    out.advance(static_cast<std::size_t>(write_number(at, value) - at));
 }
 
 void append_empty_extras(OutputBuffer& out, std::span<const Extra> extras) {
@@ -79,12 +88,16 @@ void append_empty_extras(OutputBuffer& out, std::span<const Extra> extras) {
 void append_result_columns(OutputBuffer& out, const Co2Outcome& outcome,
                            const Solution& solution, std::span<const Extra> extras) {
     if (outcome.status == Co2Status::Ok) {
-        // The common row: the library's word for ok, looked up once, and an empty note.
-        static const std::string ok_text = status_text(Co2Outcome{});
-        append_number(out, outcome.molality);
-        out.append(',');
-        out.append(ok_text);
-        out.append(',');
+        // The common row: m_CO2, the library's word for ok (looked up once) and an empty
+        // note, the line end too when no extras follow, written in place in one go.
+        static const std::string ok_columns = ',' + status_text(Co2Outcome{}) + ',';
+        static const std::string ok_line_end = ok_columns + '\n';
+        const std::string& end = extras.empty() ? ok_line_end : ok_columns;
+        char* const at = out.room(number_room + end.size());
+        char* const number_end = write_number(at, outcome.molality);
+        std::memcpy(number_end, end.data(), end.size());
+        out.advance(static_cast<std::size_t>(number_end - at) + end.size());
+        if (extras.empty()) return;
         for (Extra extra : extras) {
             append_number(out, extra == Extra::x_CO2
                                    ? co2_mole_fraction(outcome.molality, solution)
