@@ -34,12 +34,22 @@ struct FieldColumn {
     Column column = Column::Function;
 };
 
+// A number that a row reads, and where its value goes: a double of the point, or the
+// salinity, which is read in single precision.
+struct NumberField {
+    std::size_t field = 0;
+    Column column = Column::Function;
+    double* value = nullptr;
+    float* salinity = nullptr;
+};
+
 // What the rows of one function read, worked out once from the header: a row then looks at
-// its own fields only.
+// its own fields only, and puts their values straight in the function's point.
 struct FunctionColumns {
     std::optional<Column> missing;        // the first salt column of the function not in the table
-    std::vector<FieldColumn> read;        // T, P and the salt, in the order they are read
+    std::vector<NumberField> read;        // T, P and the salt, in the order they are read
     std::vector<FieldColumn> left_empty;  // the table's other salt columns, in column order
+    Co2Conditions point;                  // of the row being read; its solution the function's
 };
 
 class Table {
@@ -48,14 +58,16 @@ public:
         : out_(out), diagnostics_(diagnostics), options_(options) {
         where_.fill(absent);
     }
+    // The functions' number fields point into the table.
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
 
     bool read_header(const CsvRecord& header, TableSummary& summary);
     void process_row(const CsvRecord& row, TableSummary& summary);
 
 private:
-    std::optional<Problem> read_row(const CsvRecord& row, Co2Conditions& point) const;
-    std::optional<Problem> read_number(const CsvRecord& row, FieldColumn read,
-                                       Co2Conditions& point) const;
+    std::optional<Problem> read_row(const CsvRecord& row, const Co2Conditions*& point);
+    std::optional<Problem> read_number(const CsvRecord& row, const NumberField& read);
     bool check_columns(std::uint64_t line);
     void plan_functions();
     std::string note(const Problem& problem) const;
@@ -70,7 +82,7 @@ private:
     // The columns of the temperature and the pressure: T_K or T_C, P_bar or P_MPa.
     std::array<Column, 2> conditions_ = {Column::T_K, Column::P_bar};
     std::array<FunctionColumns, 3> functions_;  // of functions 1, 2 and 3
-    mutable std::string decimal_point_text_;  // a decimal-comma number with its point
+    std::string decimal_point_text_;  // a decimal-comma number with its point
 };
 
 void Table::report(std::uint64_t line, std::size_t field, std::string_view text) {
@@ -184,12 +196,19 @@ void Table::plan_functions() {
                 break;
             }
         }
-        for (Column column : conditions_) {
-            columns.read.push_back({where_[static_cast<std::size_t>(column)], column});
-        }
-        for (Column column : salt) {
-            columns.read.push_back({where_[static_cast<std::size_t>(column)], column});
-        }
+        Co2Conditions& point = columns.point;
+        point.solution = solution_of_function(function);
+        const auto number = [&](Column column) {
+            NumberField read{where_[static_cast<std::size_t>(column)], column};
+            if (column == Column::salinity_permil) {
+                read.salinity = &std::get<Seawater>(point.solution).salinity_permil;
+            } else {
+                read.value = &input_of(point, column);
+            }
+            columns.read.push_back(read);
+        };
+        for (Column column : conditions_) number(column);
+        for (Column column : salt) number(column);
         for (std::size_t c = 0; c < column_count; ++c) {
             const auto column = static_cast<Column>(c);
             if (!is_salt_column(column) || where_[c] == absent) continue;
@@ -199,9 +218,8 @@ void Table::plan_functions() {
     }
 }
 
-std::optional<Problem> Table::read_number(const CsvRecord& row, FieldColumn read,
-                                          Co2Conditions& point) const {
-    const auto [field, column] = read;
+std::optional<Problem> Table::read_number(const CsvRecord& row, const NumberField& read) {
+    const auto [field, column, to, salinity_to] = read;
     const std::string_view text = trimmed(row.fields[field]);
     if (text.empty()) return Problem{field, "no value"};
     std::string_view number = text;
@@ -221,7 +239,7 @@ std::optional<Problem> Table::read_number(const CsvRecord& row, FieldColumn read
         if (salinity.error != NumberError::None) {
             return Problem{field, salinity_problem(salinity.error, shown(text))};
         }
-        set_salinity(point, salinity.value);
+        *salinity_to = salinity.value;
         return std::nullopt;
     }
     const ParsedNumber<double> value = read_column_number(column, number);
@@ -233,11 +251,11 @@ std::optional<Problem> Table::read_number(const CsvRecord& row, FieldColumn read
         }
         return Problem{field, problem};
     }
-    set_input(point, column, value.value);
+    *to = value.value;
     return std::nullopt;
 }
 
-std::optional<Problem> Table::read_row(const CsvRecord& row, Co2Conditions& point) const {
+std::optional<Problem> Table::read_row(const CsvRecord& row, const Co2Conditions*& point) {
     if (row.has_error) return Problem{row.error.field, row.error.message};
     if (row.fields.size() < names_.size()) {
         return Problem{row.fields.size(),
@@ -264,27 +282,26 @@ std::optional<Problem> Table::read_row(const CsvRecord& row, Co2Conditions& poin
         return Problem{function_field, "function " + std::string(function) + " needs a column " +
                                            std::string(column_name(*columns.missing))};
     }
-    point.solution = solution_of_function(function_number);
-    for (const FieldColumn& read : columns.read) {
+    for (const NumberField& read : columns.read) {
         // The common number at once; anything else (no value, a decimal comma, a text that
         // is no number) the long way, which says what is wrong.
         const std::string_view text = trimmed(row.fields[read.field]);
         if (!text.empty() && !options_.decimal_comma) {
-            if (read.column == Column::salinity_permil) {
+            if (read.value == nullptr) {
                 const ParsedNumber<float> salinity = parse_decimal_real32(text);
                 if (salinity.error == NumberError::None) {
-                    set_salinity(point, salinity.value);
+                    *read.salinity = salinity.value;
                     continue;
                 }
             } else {
                 const ParsedNumber<double> value = read_column_number(read.column, text);
                 if (value.error == NumberError::None) {
-                    set_input(point, read.column, value.value);
+                    *read.value = value.value;
                     continue;
                 }
             }
         }
-        if (auto problem = read_number(row, read, point)) return problem;
+        if (auto problem = read_number(row, read)) return problem;
     }
     for (const auto& [field, column] : columns.left_empty) {
         if (!trimmed(row.fields[field]).empty()) {
@@ -292,6 +309,7 @@ std::optional<Problem> Table::read_row(const CsvRecord& row, Co2Conditions& poin
                                       std::string(column_name(column)) + "; leave it empty"};
         }
     }
+    point = &columns.point;
     return std::nullopt;
 }
 
@@ -316,7 +334,7 @@ void Table::write_echo(const CsvRecord& row) {
 
 void Table::process_row(const CsvRecord& row, TableSummary& summary) {
     ++summary.rows;
-    Co2Conditions point;
+    const Co2Conditions* point = nullptr;
     if (const std::optional<Problem> problem = read_row(row, point)) {
         // A CSV error names the line where it lies, which in a record of several lines
         // need not be the first.
@@ -327,7 +345,7 @@ void Table::process_row(const CsvRecord& row, TableSummary& summary) {
         return;
     }
     write_echo(row);
-    append_result_columns(out_, evaluate_row(point), point.solution, options_.extras);
+    append_result_columns(out_, evaluate_row(*point), point->solution, options_.extras);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "batch/row_evaluation.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -26,22 +29,32 @@ ParsedNumber<double> read_column_number(Column column, std::string_view text) {
     }
 }
 
-void set_input(Co2Conditions& point, Column column, double value) {
+double& input_of(Co2Conditions& point, Column column) {
     switch (column) {
-        case Column::Function: break;
         case Column::T_K:
-        case Column::T_C: point.T_K = value; break;
+        case Column::T_C: return point.T_K;
         case Column::P_bar:
-        case Column::P_MPa: point.P_bar = value; break;
-        case Column::m_NaCl: std::get<NaClSolution>(point.solution).m_NaCl = value; break;
-        case Column::salinity_permil: set_salinity(point, static_cast<float>(value)); break;
-        case Column::Na: std::get<Brine>(point.solution).na = value; break;
-        case Column::K: std::get<Brine>(point.solution).k = value; break;
-        case Column::Mg: std::get<Brine>(point.solution).mg = value; break;
-        case Column::Ca: std::get<Brine>(point.solution).ca = value; break;
-        case Column::Cl: std::get<Brine>(point.solution).cl = value; break;
-        case Column::SO4: std::get<Brine>(point.solution).so4 = value; break;
+        case Column::P_MPa: return point.P_bar;
+        case Column::m_NaCl: return std::get<NaClSolution>(point.solution).m_NaCl;
+        case Column::Na: return std::get<Brine>(point.solution).na;
+        case Column::K: return std::get<Brine>(point.solution).k;
+        case Column::Mg: return std::get<Brine>(point.solution).mg;
+        case Column::Ca: return std::get<Brine>(point.solution).ca;
+        case Column::Cl: return std::get<Brine>(point.solution).cl;
+        case Column::SO4: return std::get<Brine>(point.solution).so4;
+        case Column::Function:
+        case Column::salinity_permil: break;
     }
+    throw std::invalid_argument("input_of: not a column of a double of the point");
+}
+
+void set_input(Co2Conditions& point, Column column, double value) {
+    if (column == Column::Function) return;
+    if (column == Column::salinity_permil) {
+        set_salinity(point, static_cast<float>(value));
+        return;
+    }
+    input_of(point, column) = value;
 }
 
 void set_salinity(Co2Conditions& point, float salinity_permil) {
@@ -83,6 +96,38 @@ void append_empty_extras(OutputBuffer& out, std::span<const Extra> extras) {
     for (std::size_t i = 0; i < extras.size(); ++i) out.append(',');
 }
 
+// The library's words for a status other than a math stop (whose words hold its number and
+// message), looked up once.
+const std::string& status_word(Co2Status status) {
+    const auto word = [](Co2Status status) {
+        Co2Outcome outcome;
+        outcome.status = status;
+        return status_text(outcome);
+    };
+    static const std::array<std::string, 4> words = {word(Co2Status::Ok), word(Co2Status::Range),
+                                                     word(Co2Status::Vapor),
+                                                     word(Co2Status::Hydrate)};
+    return words.at(static_cast<std::size_t>(status));
+}
+
+// The library's note on a refusal. Refused rows come in runs at one limit (the rows of an
+// isotherm above its hydrate pressure, of a salt beyond the range), and the note names the
+// limit crossed, not the row's own value: the last note is kept and written again while the
+// limit is the same.
+void append_refusal_note(OutputBuffer& out, const Co2Refusal& refusal) {
+    thread_local Co2Refusal last;  // kind None: no note kept
+    thread_local std::string note;
+    const bool same_limit = refusal.kind == last.kind && refusal.quantity == last.quantity &&
+                            refusal.side == last.side &&
+                            std::bit_cast<std::uint64_t>(refusal.limit) ==
+                                std::bit_cast<std::uint64_t>(last.limit);
+    if (!same_limit || !last) {
+        note = refusal_note(refusal);
+        last = refusal;
+    }
+    append_csv_field(out, note);
+}
+
 }  // namespace
 
 void append_result_columns(OutputBuffer& out, const Co2Outcome& outcome,
@@ -107,9 +152,13 @@ void append_result_columns(OutputBuffer& out, const Co2Outcome& outcome,
         return;
     }
     out.append(",,");
-    append_csv_field(out, status_text(outcome));
+    if (outcome.status == Co2Status::MathStop) {
+        append_csv_field(out, status_text(outcome));
+    } else {
+        append_csv_field(out, status_word(outcome.status));
+    }
     out.append(',');
-    append_csv_field(out, refusal_note(outcome.refusal));
+    append_refusal_note(out, outcome.refusal);
     append_empty_extras(out, extras);
     out.append('\n');
 }
