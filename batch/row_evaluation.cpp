@@ -88,8 +88,12 @@ char* write_number(char* at, double value) {
 }
 
 void append_number(OutputBuffer& out, double value) {
-    char* const at = out.room(number_room);
-    out.advance(static_cast<std::size_t>(write_number(at, value) - at));
+    if (char* const at = out.room(number_room)) {
+        out.advance(static_cast<std::size_t>(write_number(at, value) - at));
+        return;
+    }
+    char text[number_room];
+    out.append(std::string_view(text, static_cast<std::size_t>(write_number(text, value) - text)));
 }
 
 void append_empty_extras(OutputBuffer& out, std::span<const Extra> extras) {
@@ -138,10 +142,14 @@ void append_result_columns(OutputBuffer& out, const Co2Outcome& outcome,
         static const std::string ok_columns = ',' + status_text(Co2Outcome{}) + ',';
         static const std::string ok_line_end = ok_columns + '\n';
         const std::string& end = extras.empty() ? ok_line_end : ok_columns;
-        char* const at = out.room(number_room + end.size());
-        char* const number_end = write_number(at, outcome.molality);
-        std::memcpy(number_end, end.data(), end.size());
-        out.advance(static_cast<std::size_t>(number_end - at) + end.size());
+        if (char* const at = out.room(number_room + end.size())) {
+            char* const number_end = write_number(at, outcome.molality);
+            std::memcpy(number_end, end.data(), end.size());
+            out.advance(static_cast<std::size_t>(number_end - at) + end.size());
+        } else {
+            append_number(out, outcome.molality);
+            out.append(end);
+        }
         if (extras.empty()) return;
         for (Extra extra : extras) {
             append_number(out, extra == Extra::x_CO2
