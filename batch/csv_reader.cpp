@@ -1,12 +1,16 @@
 #include "batch/csv_reader.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
 #include <system_error>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace karventolumis::batch {
 
@@ -15,14 +19,55 @@ namespace {
 constexpr std::size_t block_size = 64 * 1024;
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
+// A plain line is looked at 16 bytes at a time (ByteKinds), from anywhere before the end
+// of the bytes read: the block has this many bytes more than are ever read into it, so that
+// those 16 lie within it. What lies past the end of the bytes read is never taken for input.
+constexpr std::size_t scan_width = 16;
+constexpr std::size_t scan_padding = scan_width;
+
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// The bytes that a plain line's loop stops at, so that every other byte costs one test.
-constexpr std::array<bool, 256> plain_line_stops = [] {
-    std::array<bool, 256> stops{};
-    for (char c : {'"', '\r', ',', '\n'}) stops[static_cast<unsigned char>(c)] = true;
-    return stops;
-}();
+// The bytes among the 16 from `p`, and before `stop`, that a plain line's pass stops at:
+// bit i for p[i].
+struct ByteKinds {
+    std::uint32_t commas = 0;
+    std::uint32_t others = 0;  // quotes, CRs and line ends
+
+    ByteKinds(const char* p, const char* stop) {
+#if defined(__SSE2__)
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i quote_or_cr = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+        const __m128i other = _mm_or_si128(quote_or_cr, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+        commas = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
+        others = static_cast<std::uint32_t>(_mm_movemask_epi8(other));
+#else
+        for (std::size_t i = 0; i < scan_width; ++i) {
+            const std::uint32_t bit = std::uint32_t{1} << i;
+            if (p[i] == ',') commas |= bit;
+            if (p[i] == '"' || p[i] == '\r' || p[i] == '\n') others |= bit;
+        }
+#endif
+        const std::ptrdiff_t valid = stop - p;
+        if (valid < static_cast<std::ptrdiff_t>(scan_width)) {
+            const std::uint32_t within = (std::uint32_t{1} << valid) - 1;
+            commas &= within;
+            others &= within;
+        }
+    }
+};
+
+// The first quote, CR or line end from `p` on and before `stop`, or null.
+const char* next_other(const char* p, const char* stop) {
+    while (p < stop) {
+        if (const std::uint32_t others = ByteKinds(p, stop).others) {
+            return p + std::countr_zero(others);
+        }
+        if (stop - p <= static_cast<std::ptrdiff_t>(scan_width)) break;
+        p += scan_width;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -38,7 +83,7 @@ CsvReader::CsvReader(int fd, std::size_t record_limit, char separator)
     : fd_(fd),
       record_limit_(std::max<std::size_t>(record_limit, 1)),
       separator_(separator),
-      block_(block_size) {}
+      block_(block_size + scan_padding) {}
 
 std::size_t CsvReader::read_some(char* into, std::size_t size) {
     for (;;) {
@@ -63,7 +108,7 @@ bool CsvReader::fill() {
         capture_from_ = 0;
     }
     block_offset_ += available_;
-    available_ = read_some(block_.data(), block_.size());
+    available_ = read_some(block_.data(), block_.size() - scan_padding);
     position_ = 0;
     if (available_ == 0) end_of_input_ = true;
     set_stop();
@@ -84,7 +129,7 @@ void CsvReader::skip_byte_order_mark() {
     while (available_ < byte_order_mark.size() && !end_of_input_ &&
            byte_order_mark.starts_with(std::string_view(block_.data(), available_))) {
         const std::size_t n =
-            read_some(block_.data() + available_, block_.size() - available_);
+            read_some(block_.data() + available_, block_.size() - scan_padding - available_);
         if (n == 0) end_of_input_ = true;
         available_ += n;
     }
@@ -139,7 +184,7 @@ void CsvReader::cut_at_quote_line() {
     block_offset_ = capture_offset_;
     available_ = block_.size();
     position_ = 0;
-    if (block_.size() < block_size) block_.resize(block_size);
+    block_.resize(std::max(block_.size(), block_size) + scan_padding);
     capturing_ = false;
     line_ = cut_line_ + 1;
     text_.resize(cut_text_size_);
@@ -174,14 +219,25 @@ void CsvReader::end_field() {
 // record's room, a file whose line ends are not yet known or are lone CRs) is left to the
 // byte loop of next(), which reads the same record the same way. A CR is an unquoted
 // field's last byte only as the CR of a CR LF line end, and then belongs to no field, as
-// end_field() has it. Its table of bytes to stop at knows the comma alone: a table with
-// another separator is read by the byte loop, and echoed field by field with commas.
+// end_field() has it. The pass knows the comma alone as separator: a table with another
+// separator is read by the byte loop, and echoed field by field with commas.
+//
+// The pass takes 16 bytes at a time and finds their commas, quotes, CRs and line ends at
+// once: the bytes of a field's text are not looked at one by one, and a run of commas
+// ends its fields without a look at any other byte.
 bool CsvReader::next_plain_line(CsvRecord& record) {
     if (line_ends_ != LineEnds::Lf || separator_ != ',') return false;
     const char* const begin = block_.data() + position_;
     const char* const stop = block_.data() + stop_;
     const char* field = begin;
-    bool cr = false;  // some CR in the line
+    bool cr = false;  // some CR in the line, so far
+    const auto field_ends_at = [&](const char* p) {
+        const char* end = p;
+        if (cr && end != field && end[-1] == '\r') --end;
+        record.fields.emplace_back(field, static_cast<std::size_t>(end - field));
+        field = p + 1;
+        return end;
+    };
     const auto line_done = [&](const char* line_end, const char* text_end) {
         // Quotes or a CR but the line end's: the echo is left to the fields.
         record.plain = !record.quoted && (!cr || std::find(begin, text_end, '\r') == text_end);
@@ -190,37 +246,48 @@ bool CsvReader::next_plain_line(CsvRecord& record) {
         ++line_;
         return true;
     };
-    for (const char* p = begin; p != stop; ++p) {
-        const char c = *p;
-        if (!plain_line_stops[static_cast<unsigned char>(c)]) continue;
-        if (c == '"') {
+    for (const char* chunk = begin; chunk < stop;) {
+        ByteKinds kinds(chunk, stop);
+        const char* next_chunk = chunk + scan_width;  // within the block's padding
+        for (;;) {
+            // The commas before the next other byte (all of them, if none) end their fields.
+            const std::uint32_t other = kinds.others & (0 - kinds.others);  // its bit, or 0
+            std::uint32_t commas = other != 0 ? kinds.commas & (other - 1) : kinds.commas;
+            kinds.commas ^= commas;
+            for (; commas != 0; commas &= commas - 1) field_ends_at(chunk + std::countr_zero(commas));
+            if (other == 0) break;
+            kinds.others ^= other;
+            const char* const p = chunk + std::countr_zero(other);
+            if (*p == '\n') return line_done(p, field_ends_at(p));
+            if (*p == '\r') {
+                if (stop - p > 1 && p[1] == '\n') {
+                    record.fields.emplace_back(field, static_cast<std::size_t>(p - field));
+                    return line_done(p + 1, p);
+                }
+                cr = true;
+                continue;
+            }
             // Simple quotes: the quote opens the field, the next one closes it, and a comma
-            // or the line end follows.
-            if (p != field) break;
-            const char* close = p + 1;
-            while (close != stop && *close != '"' && *close != '\n' && *close != '\r') ++close;
-            if (close == stop || *close != '"') break;
+            // or the line end follows (CR LF too).
+            if (p != field) goto not_plain;
+            const char* const close = next_other(p + 1, stop);
+            if (close == nullptr || *close != '"') goto not_plain;
             const char* after = close + 1;
             if (after != stop && *after == '\r') {
                 ++after;
-                if (after == stop || *after != '\n') break;
+                if (after == stop || *after != '\n') goto not_plain;
             }
-            if (after == stop || (*after != ',' && *after != '\n')) break;
+            if (after == stop || (*after != ',' && *after != '\n')) goto not_plain;
             record.fields.emplace_back(p + 1, static_cast<std::size_t>(close - p - 1));
             record.quoted = true;
             if (*after == '\n') return line_done(after, close + 1);
             field = after + 1;
-            p = after;
-        } else if (c == '\r') {
-            cr = true;
-        } else {
-            const char* end = p;
-            if (end != field && end[-1] == '\r') --end;
-            record.fields.emplace_back(field, static_cast<std::size_t>(end - field));
-            field = p + 1;
-            if (c == '\n') return line_done(p, end);
+            next_chunk = field;
+            break;
         }
+        chunk = next_chunk;
     }
+not_plain:
     record.fields.clear();
     record.quoted = false;
     return false;

@@ -28,21 +28,48 @@ struct Problem {
     std::string text;
 };
 
+// A column of the table and the field where it lies.
+struct FieldColumn {
+    std::size_t field = 0;
+    Column column = Column::Function;
+};
+
+// A number that a row reads, and where its value goes: a double of the point, or the
+// salinity, which is read in single precision.
+struct NumberField {
+    std::size_t field = 0;
+    Column column = Column::Function;
+    double* value = nullptr;
+    float* salinity = nullptr;
+};
+
+// What the rows of one function read, worked out once from the header: a row then looks at
+// its own fields only, and puts their values straight in the function's point.
+struct FunctionColumns {
+    std::optional<Column> missing;        // the first salt column of the function not in the table
+    std::vector<NumberField> read;        // T, P and the salt, in the order they are read
+    std::vector<FieldColumn> left_empty;  // the table's other salt columns, in column order
+    Co2Conditions point;                  // of the row being read; its solution the function's
+};
+
 class Table {
 public:
     Table(OutputBuffer& out, Diagnostics& diagnostics, const TableOptions& options)
         : out_(out), diagnostics_(diagnostics), options_(options) {
         where_.fill(absent);
     }
+    // The functions' number fields point into the table.
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
 
     bool read_header(const CsvRecord& header, TableSummary& summary);
     void process_row(const CsvRecord& row, TableSummary& summary);
 
 private:
-    std::optional<Problem> read_row(const CsvRecord& row, Co2Conditions& point) const;
-    std::optional<Problem> read_number(const CsvRecord& row, Column column,
-                                       Co2Conditions& point) const;
+    std::optional<Problem> read_row(const CsvRecord& row, const Co2Conditions*& point);
+    std::optional<Problem> read_number(const CsvRecord& row, const NumberField& read);
     bool check_columns(std::uint64_t line);
+    void plan_functions();
     std::string note(const Problem& problem) const;
     void report(std::uint64_t line, std::size_t field, std::string_view text);
     void write_echo(const CsvRecord& row);
@@ -54,7 +81,8 @@ private:
     std::array<std::size_t, column_count> where_;  // the field of each column, or absent
     // The columns of the temperature and the pressure: T_K or T_C, P_bar or P_MPa.
     std::array<Column, 2> conditions_ = {Column::T_K, Column::P_bar};
-    mutable std::string decimal_point_text_;  // a decimal-comma number with its point
+    std::array<FunctionColumns, 3> functions_;  // of functions 1, 2 and 3
+    std::string decimal_point_text_;  // a decimal-comma number with its point
 };
 
 void Table::report(std::uint64_t line, std::size_t field, std::string_view text) {
@@ -146,6 +174,7 @@ bool Table::read_header(const CsvRecord& header, TableSummary& summary) {
         place = i;
     }
     if (!check_columns(header.line)) return false;
+    plan_functions();
 
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
         if (i != 0) out_.append(',');
@@ -155,9 +184,42 @@ bool Table::read_header(const CsvRecord& header, TableSummary& summary) {
     return true;
 }
 
-std::optional<Problem> Table::read_number(const CsvRecord& row, Column column,
-                                          Co2Conditions& point) const {
-    const std::size_t field = where_[static_cast<std::size_t>(column)];
+// A value that a row's function does not read is a mistake of the table (a seawater row
+// given an NaCl molality), never to be dropped silently: those columns are to be empty.
+void Table::plan_functions() {
+    for (int function = 1; function <= 3; ++function) {
+        FunctionColumns& columns = functions_[static_cast<std::size_t>(function - 1)];
+        const std::span<const Column> salt = salt_columns(function);
+        for (Column column : salt) {
+            if (where_[static_cast<std::size_t>(column)] == absent) {
+                columns.missing = column;
+                break;
+            }
+        }
+        Co2Conditions& point = columns.point;
+        point.solution = solution_of_function(function);
+        const auto number = [&](Column column) {
+            NumberField read{where_[static_cast<std::size_t>(column)], column};
+            if (column == Column::salinity_permil) {
+                read.salinity = &std::get<Seawater>(point.solution).salinity_permil;
+            } else {
+                read.value = &input_of(point, column);
+            }
+            columns.read.push_back(read);
+        };
+        for (Column column : conditions_) number(column);
+        for (Column column : salt) number(column);
+        for (std::size_t c = 0; c < column_count; ++c) {
+            const auto column = static_cast<Column>(c);
+            if (!is_salt_column(column) || where_[c] == absent) continue;
+            if (std::find(salt.begin(), salt.end(), column) != salt.end()) continue;
+            columns.left_empty.push_back({where_[c], column});
+        }
+    }
+}
+
+std::optional<Problem> Table::read_number(const CsvRecord& row, const NumberField& read) {
+    const auto [field, column, to, salinity_to] = read;
     const std::string_view text = trimmed(row.fields[field]);
     if (text.empty()) return Problem{field, "no value"};
     std::string_view number = text;
@@ -177,7 +239,7 @@ std::optional<Problem> Table::read_number(const CsvRecord& row, Column column,
         if (salinity.error != NumberError::None) {
             return Problem{field, salinity_problem(salinity.error, shown(text))};
         }
-        set_salinity(point, salinity.value);
+        *salinity_to = salinity.value;
         return std::nullopt;
     }
     const ParsedNumber<double> value = read_column_number(column, number);
@@ -189,11 +251,11 @@ std::optional<Problem> Table::read_number(const CsvRecord& row, Column column,
         }
         return Problem{field, problem};
     }
-    set_input(point, column, value.value);
+    *to = value.value;
     return std::nullopt;
 }
 
-std::optional<Problem> Table::read_row(const CsvRecord& row, Co2Conditions& point) const {
+std::optional<Problem> Table::read_row(const CsvRecord& row, const Co2Conditions*& point) {
     if (row.has_error) return Problem{row.error.field, row.error.message};
     if (row.fields.size() < names_.size()) {
         return Problem{row.fields.size(),
@@ -211,38 +273,43 @@ std::optional<Problem> Table::read_row(const CsvRecord& row, Co2Conditions& poin
     const std::size_t function_field = where_[static_cast<std::size_t>(Column::Function)];
     const std::string_view function = trimmed(row.fields[function_field]);
     if (function.empty()) return Problem{function_field, "no value"};
-    if (function != "1" && function != "2" && function != "3") {
+    if (function.size() != 1 || function[0] < '1' || function[0] > '3') {
         return Problem{function_field, shown(function) + " is no function: 1, 2 or 3"};
     }
     const int function_number = function[0] - '0';
-    point.solution = solution_of_function(function_number);
-    const std::span<const Column> salt = salt_columns(function_number);
-    for (Column column : salt) {
-        if (where_[static_cast<std::size_t>(column)] == absent) {
-            return Problem{function_field, "function " + std::string(function) +
-                                               " needs a column " +
-                                               std::string(column_name(column))};
+    const FunctionColumns& columns = functions_[static_cast<std::size_t>(function_number - 1)];
+    if (columns.missing) {
+        return Problem{function_field, "function " + std::string(function) + " needs a column " +
+                                           std::string(column_name(*columns.missing))};
+    }
+    for (const NumberField& read : columns.read) {
+        // The common number at once; anything else (no value, a decimal comma, a text that
+        // is no number) the long way, which says what is wrong.
+        const std::string_view text = trimmed(row.fields[read.field]);
+        if (!text.empty() && !options_.decimal_comma) {
+            if (read.value == nullptr) {
+                const ParsedNumber<float> salinity = parse_decimal_real32(text);
+                if (salinity.error == NumberError::None) {
+                    *read.salinity = salinity.value;
+                    continue;
+                }
+            } else {
+                const ParsedNumber<double> value = read_column_number(read.column, text);
+                if (value.error == NumberError::None) {
+                    *read.value = value.value;
+                    continue;
+                }
+            }
         }
+        if (auto problem = read_number(row, read)) return problem;
     }
-
-    for (Column column : conditions_) {
-        if (auto problem = read_number(row, column, point)) return problem;
-    }
-    for (Column column : salt) {
-        if (auto problem = read_number(row, column, point)) return problem;
-    }
-    // A value that the row's function does not read is a mistake of the table (a seawater
-    // row given an NaCl molality), never to be dropped silently.
-    for (std::size_t c = 0; c < column_count; ++c) {
-        const auto column = static_cast<Column>(c);
-        const std::size_t field = where_[c];
-        if (!is_salt_column(column) || field == absent) continue;
-        if (std::find(salt.begin(), salt.end(), column) != salt.end()) continue;
+    for (const auto& [field, column] : columns.left_empty) {
         if (!trimmed(row.fields[field]).empty()) {
             return Problem{field, "function " + std::string(function) + " does not read " +
                                       std::string(column_name(column)) + "; leave it empty"};
         }
     }
+    point = &columns.point;
     return std::nullopt;
 }
 
@@ -267,7 +334,7 @@ void Table::write_echo(const CsvRecord& row) {
 
 void Table::process_row(const CsvRecord& row, TableSummary& summary) {
     ++summary.rows;
-    Co2Conditions point;
+    const Co2Conditions* point = nullptr;
     if (const std::optional<Problem> problem = read_row(row, point)) {
         // A CSV error names the line where it lies, which in a record of several lines
         // need not be the first.
@@ -278,7 +345,7 @@ void Table::process_row(const CsvRecord& row, TableSummary& summary) {
         return;
     }
     write_echo(row);
-    append_result_columns(out_, evaluate_row(point), point.solution, options_.extras);
+    append_result_columns(out_, evaluate_row(*point), point->solution, options_.extras);
 }
 
 }  // namespace

@@ -38,6 +38,14 @@ public:
         block_[used_++] = c;
     }
 
+    // Room for `size` bytes after what is gathered, to be written in place (advance() then
+    // counts those written), or null when the block has less left: the caller then appends
+    // as usual. Text of a bounded length (a number) is so written without a copy, and blocks
+    // are still written whole, at the same bytes as ever: standard output and messages on
+    // standard error into one file come out in the same order.
+    char* room(std::size_t size) { return block_size - used_ >= size ? block_.get() + used_ : nullptr; }
+    void advance(std::size_t written) { used_ += written; }
+
     // Writes what is gathered. Nothing is written by the destructor: a failure there
     // could not be reported.
     void flush() { write_block(); }

@@ -1,6 +1,10 @@
 #include "batch/row_evaluation.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -25,22 +29,32 @@ ParsedNumber<double> read_column_number(Column column, std::string_view text) {
     }
 }
 
-void set_input(Co2Conditions& point, Column column, double value) {
+double& input_of(Co2Conditions& point, Column column) {
     switch (column) {
-        case Column::Function: break;
         case Column::T_K:
-        case Column::T_C: point.T_K = value; break;
+        case Column::T_C: return point.T_K;
         case Column::P_bar:
-        case Column::P_MPa: point.P_bar = value; break;
-        case Column::m_NaCl: std::get<NaClSolution>(point.solution).m_NaCl = value; break;
-        case Column::salinity_permil: set_salinity(point, static_cast<float>(value)); break;
-        case Column::Na: std::get<Brine>(point.solution).na = value; break;
-        case Column::K: std::get<Brine>(point.solution).k = value; break;
-        case Column::Mg: std::get<Brine>(point.solution).mg = value; break;
-        case Column::Ca: std::get<Brine>(point.solution).ca = value; break;
-        case Column::Cl: std::get<Brine>(point.solution).cl = value; break;
-        case Column::SO4: std::get<Brine>(point.solution).so4 = value; break;
+        case Column::P_MPa: return point.P_bar;
+        case Column::m_NaCl: return std::get<NaClSolution>(point.solution).m_NaCl;
+        case Column::Na: return std::get<Brine>(point.solution).na;
+        case Column::K: return std::get<Brine>(point.solution).k;
+        case Column::Mg: return std::get<Brine>(point.solution).mg;
+        case Column::Ca: return std::get<Brine>(point.solution).ca;
+        case Column::Cl: return std::get<Brine>(point.solution).cl;
+        case Column::SO4: return std::get<Brine>(point.solution).so4;
+        case Column::Function:
+        case Column::salinity_permil: break;
     }
+    throw std::invalid_argument("input_of: not a column of a double of the point");
+}
+
+void set_input(Co2Conditions& point, Column column, double value) {
+    if (column == Column::Function) return;
+    if (column == Column::salinity_permil) {
+        set_salinity(point, static_cast<float>(value));
+        return;
+    }
+    input_of(point, column) = value;
 }
 
 void set_salinity(Co2Conditions& point, float salinity_permil) {
@@ -64,14 +78,58 @@ void append_result_header(OutputBuffer& out, std::span<const Extra> extras) {
 
 namespace {
 
+// A comma and the shortest text of a double, at most 24 characters
+// (-2.2250738585072014e-308), written in place.
+constexpr std::size_t number_room = 40;
+
+char* write_number(char* at, double value) {
+    *at = ',';
+    return std::to_chars(at + 1, at + number_room, value).ptr;
+}
+
 void append_number(OutputBuffer& out, double value) {
-    char text[40] = {','};
-    char* end = std::to_chars(text + 1, text + sizeof text, value).ptr;
-    out.append(std::string_view(text, static_cast<std::size_t>(end - text)));
+    if (char* const at = out.room(number_room)) {
+        out.advance(static_cast<std::size_t>(write_number(at, value) - at));
+        return;
+    }
+    char text[number_room];
+    out.append(std::string_view(text, static_cast<std::size_t>(write_number(text, value) - text)));
 }
 
 void append_empty_extras(OutputBuffer& out, std::span<const Extra> extras) {
     for (std::size_t i = 0; i < extras.size(); ++i) out.append(',');
+}
+
+// The library's words for a status other than a math stop (whose words hold its number and
+// message), looked up once.
+const std::string& status_word(Co2Status status) {
+    const auto word = [](Co2Status status) {
+        Co2Outcome outcome;
+        outcome.status = status;
+        return status_text(outcome);
+    };
+    static const std::array<std::string, 4> words = {word(Co2Status::Ok), word(Co2Status::Range),
+                                                     word(Co2Status::Vapor),
+                                                     word(Co2Status::Hydrate)};
+    return words.at(static_cast<std::size_t>(status));
+}
+
+// The library's note on a refusal. Refused rows come in runs at one limit (the rows of an
+// isotherm above its hydrate pressure, of a salt beyond the range), and the note names the
+// limit crossed, not the row's own value: the last note is kept and written again while the
+// limit is the same.
+void append_refusal_note(OutputBuffer& out, const Co2Refusal& refusal) {
+    thread_local Co2Refusal last;  // kind None: no note kept
+    thread_local std::string note;
+    const bool same_limit = refusal.kind == last.kind && refusal.quantity == last.quantity &&
+                            refusal.side == last.side &&
+                            std::bit_cast<std::uint64_t>(refusal.limit) ==
+                                std::bit_cast<std::uint64_t>(last.limit);
+    if (!same_limit || !last) {
+        note = refusal_note(refusal);
+        last = refusal;
+    }
+    append_csv_field(out, note);
 }
 
 }  // namespace
@@ -79,12 +137,20 @@ void append_empty_extras(OutputBuffer& out, std::span<const Extra> extras) {
 void append_result_columns(OutputBuffer& out, const Co2Outcome& outcome,
                            const Solution& solution, std::span<const Extra> extras) {
     if (outcome.status == Co2Status::Ok) {
-        // The common row: the library's word for ok, looked up once, and an empty note.
-        static const std::string ok_text = status_text(Co2Outcome{});
-        append_number(out, outcome.molality);
-        out.append(',');
-        out.append(ok_text);
-        out.append(',');
+        // The common row: m_CO2, the library's word for ok (looked up once) and an empty
+        // note, the line end too when no extras follow, written in place in one go.
+        static const std::string ok_columns = ',' + status_text(Co2Outcome{}) + ',';
+        static const std::string ok_line_end = ok_columns + '\n';
+        const std::string& end = extras.empty() ? ok_line_end : ok_columns;
+        if (char* const at = out.room(number_room + end.size())) {
+            char* const number_end = write_number(at, outcome.molality);
+            std::memcpy(number_end, end.data(), end.size());
+            out.advance(static_cast<std::size_t>(number_end - at) + end.size());
+        } else {
+            append_number(out, outcome.molality);
+            out.append(end);
+        }
+        if (extras.empty()) return;
         for (Extra extra : extras) {
             append_number(out, extra == Extra::x_CO2
                                    ? co2_mole_fraction(outcome.molality, solution)
@@ -94,9 +160,13 @@ void append_result_columns(OutputBuffer& out, const Co2Outcome& outcome,
         return;
     }
     out.append(",,");
-    append_csv_field(out, status_text(outcome));
+    if (outcome.status == Co2Status::MathStop) {
+        append_csv_field(out, status_text(outcome));
+    } else {
+        append_csv_field(out, status_word(outcome.status));
+    }
     out.append(',');
-    append_csv_field(out, refusal_note(outcome.refusal));
+    append_refusal_note(out, outcome.refusal);
     append_empty_extras(out, extras);
     out.append('\n');
 }

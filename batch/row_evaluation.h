@@ -21,6 +21,11 @@ Solution solution_of_function(int function);
 // rounding, so that "25.37" in T_C is the very double of "298.52" in T_K.
 ParsedNumber<double> read_column_number(Column column, std::string_view text);
 
+// Where the value of a T, P or molality column goes in the point: T_K, P_bar, or the
+// molality of the point's solution, which must be the one whose salt the column is. The
+// salinity, single precision, goes through set_salinity instead.
+double& input_of(Co2Conditions& point, Column column);
+
 // Puts the value of a T, P or salt column in its place; the value of a T_C or P_MPa column
 // is already in K or bar (read_column_number). The point's solution must be the one whose
 // salt the column is. The salinity is rounded to single precision here, from the double,

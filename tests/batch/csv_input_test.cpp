@@ -341,6 +341,113 @@ INSTANTIATE_TEST_SUITE_P(CsvInput, LineReading, ::testing::ValuesIn(line_cases),
                              return std::string(info.param.name);
                          });
 
+// The quick pass looks at 16 bytes at a time, and a block holds stale bytes after those
+// read into it: it must take nothing past the end of the input read so far, nor past the
+// record's room. Lines with a comma, a quote or a CR at every place of a 16- and a 32-byte
+// window, quoted fields that close at every place, CR LF and LF line ends, all of them
+// shifted across the end of a block, read with record limits about their lengths, with the
+// last line ending at the end of the input without a line end: read with the comma (the
+// quick pass where it applies) and, commas and semicolons swapped, with the semicolon (the
+// byte loop alone), every record must come out the same.
+struct ReadRecord {
+    std::uint64_t line = 0;
+    std::vector<std::string> fields;
+    bool quoted = false;
+    bool has_error = false;
+    std::size_t error_field = 0;
+    std::uint64_t error_line = 0;
+    std::string error_message;
+    bool operator==(const ReadRecord&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReadRecord& r) {
+    out << "line " << r.line << (r.quoted ? " quoted" : "") << " fields";
+    for (const std::string& field : r.fields) out << " [" << ::testing::PrintToString(field) << "]";
+    if (r.has_error) out << " error " << r.error_field << " " << r.error_line << " " << r.error_message;
+    return out;
+}
+
+std::string commas_and_semicolons_swapped(std::string text) {
+    for (char& c : text) c = c == ',' ? ';' : c == ';' ? ',' : c;
+    return text;
+}
+
+std::vector<ReadRecord> read_records(const std::string& input, char separator, std::size_t limit) {
+    std::FILE* file = std::tmpfile();
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr) return {};
+    const int fd = ::fileno(file);
+    EXPECT_EQ(::write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    EXPECT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+    batch::CsvReader reader(fd, limit, separator);
+    batch::CsvRecord record;
+    std::vector<ReadRecord> records;
+    while (reader.next(record)) {
+        ReadRecord r{record.line, {}, record.quoted, record.has_error, record.error.field,
+                     record.error.line, record.error.message};
+        std::string joined;
+        for (std::string_view field : record.fields) {
+            if (!r.fields.empty()) joined += ',';
+            joined += field;
+            r.fields.push_back(separator == ',' ? std::string(field)
+                                                : commas_and_semicolons_swapped(std::string(field)));
+        }
+        // A plain record is echoed as its text: the fields joined by commas.
+        if (record.plain) {
+            EXPECT_EQ(record.text, joined) << r;
+        }
+        records.push_back(std::move(r));
+    }
+    std::fclose(file);
+    return records;
+}
+
+std::vector<std::string> lines_with_bytes_at_every_place() {
+    std::vector<std::string> lines;
+    for (std::size_t width = 1; width <= 34; ++width) {
+        for (std::size_t at = 0; at < width; ++at) {
+            for (char c : {',', '"', '\r'}) {
+                std::string line(width, 'x');
+                line[at] = c;
+                lines.push_back(line);
+            }
+        }
+    }
+    for (std::size_t before = 0; before <= 20; before += 5) {
+        const std::string start = before == 0 ? "" : std::string(before, 'a') + ",";
+        for (std::size_t length = 0; length <= 34; ++length) {
+            for (const char* after : {"", ",y", "\r", "x", "\r,y", ",\"z\"", "\"w\""}) {
+                lines.push_back(start + '"' + std::string(length, 'q') + '"' + after);
+            }
+        }
+    }
+    return lines;
+}
+
+TEST(CsvInput, QuickPassTakesNothingPastTheBytesReadOrTheRoom) {
+    const std::vector<std::string> lines = lines_with_bytes_at_every_place();
+    std::string body;
+    for (std::size_t i = 0; i < lines.size(); ++i) body += lines[i] + (i % 3 == 2 ? "\r\n" : "\n");
+    ASSERT_GT(body.size(), 64u * 1024);  // past one block
+    std::size_t compared = 0;
+    for (std::size_t shift = 0; shift < 40; ++shift) {
+        const std::string input = "h" + std::string(shift, 'h') + "\n" + body + std::string(shift % 20 + 1, 'x');
+        for (std::size_t limit : {batch::default_record_limit, std::size_t{48}, std::size_t{33},
+                                  std::size_t{32}, std::size_t{17}, std::size_t{16}}) {
+            if (shift % 8 != 0 && limit != batch::default_record_limit) continue;
+            const std::vector<ReadRecord> quick = read_records(input, ',', limit);
+            const std::vector<ReadRecord> byte_loop =
+                read_records(commas_and_semicolons_swapped(input), ';', limit);
+            ASSERT_EQ(quick.size(), byte_loop.size()) << "shift " << shift << ", limit " << limit;
+            for (std::size_t i = 0; i < quick.size(); ++i) {
+                ASSERT_EQ(quick[i], byte_loop[i]) << "shift " << shift << ", limit " << limit;
+            }
+            compared += quick.size();
+        }
+    }
+    EXPECT_GT(compared, 40 * lines.size());
+}
+
 // A non-blocking input with nothing in it yet is waited for, not taken for a failed read.
 TEST(CsvInput, NonBlockingInputIsWaitedFor) {
     PipeInput input(/*non_blocking=*/true);

@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "model/co2_solubility.h"
 #include "tests/batch/batch_run.h"
@@ -185,6 +186,46 @@ TEST(MalformedTable, UnknownColumnIsPassedThrough) {
                   "line 4, column 3 (P_bar): \"abc\" is not a plain decimal number\n" +
                   program_prefix + "1 of 2 rows malformed, marked so in the output\n");
     EXPECT_EQ(run.exit_status, 1);
+}
+
+// Standard output goes out in whole 64 KiB blocks, messages at once: with both into one
+// file, the output before each message is a number of whole blocks, wherever a block ends
+// (within a row's echo, its m_CO2, its extras) and whatever the rows around it are.
+TEST(MalformedTable, MessagesFollowWholeOutputBlocksInOneFile) {
+    for (std::size_t shift = 0; shift < 6; ++shift) {
+        std::string table = "id,function,T_K,P_bar,m_NaCl\n";
+        for (int row = 0; row < 4000; ++row) {
+            table += std::string(shift + static_cast<std::size_t>(row % 7), 'i') + ",1," +
+                     std::to_string(300 + row % 200) + (row % 31 == 30 ? ",abc" : ",100") +
+                     (row % 13 == 0 ? ",4.6\n" : ",0.5\n");
+        }
+        const std::vector<std::string> extras = {"--extra", "x_CO2,g_CO2_per_kg_water"};
+        const testing::ProgramRun apart = run_batch(extras, table);
+        std::vector<std::string> both_arguments = {"-c", "exec \"$0\" \"$@\" 2>&1",
+                                                   testing::batch_program};
+        both_arguments.insert(both_arguments.end(), extras.begin(), extras.end());
+        const testing::ProgramRun both =
+            testing::run_with_arguments("/bin/sh", both_arguments, table);
+        ASSERT_GT(apart.standard_output.size(), 3u * 64 * 1024);
+        ASSERT_EQ(both.standard_output.size(),
+                  apart.standard_output.size() + apart.standard_error.size());
+
+        std::size_t output_at = 0;
+        std::size_t both_at = 0;
+        for (const std::string& message : testing::lines_of(apart.standard_error)) {
+            const std::size_t found = both.standard_output.find(message + "\n", both_at);
+            ASSERT_NE(found, std::string::npos) << message;
+            const std::size_t stretch = found - both_at;
+            ASSERT_EQ(both.standard_output.substr(both_at, stretch),
+                      apart.standard_output.substr(output_at, stretch));
+            output_at += stretch;
+            EXPECT_TRUE(output_at % (64 * 1024) == 0 || output_at == apart.standard_output.size())
+                << "shift " << shift << ": " << output_at << " bytes before " << message;
+            both_at = found + message.size() + 1;
+        }
+        EXPECT_EQ(both_at, both.standard_output.size());
+        EXPECT_EQ(output_at, apart.standard_output.size());
+    }
 }
 
 TEST(MalformedTable, UnknownColumnsAloneLeaveTheExitStatusZero) {

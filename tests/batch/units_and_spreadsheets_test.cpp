@@ -234,8 +234,12 @@ struct NotedRow {
     const char* note;  // empty: the library's own words are compared only
 };
 
+// In table order: refusals at one limit one after another (with other values, of other
+// quantities), as in an isotherm, each with its own note.
 const NotedRow noted_rows[] = {
     {"temperature_high", "1,533.3,100,0,,,,,,,", {533.3, 100.0, NaClSolution{0.0}},
+     "T_K at or above 533.2"},
+    {"temperature_high_again", "1,600,100,0,,,,,,,", {600.0, 100.0, NaClSolution{0.0}},
      "T_K at or above 533.2"},
     {"temperature_low", "1,272.5,100,0,,,,,,,", {272.5, 100.0, NaClSolution{0.0}},
      "T_K at or below 272.5"},
@@ -248,6 +252,9 @@ const NotedRow noted_rows[] = {
      "P_bar at or below the vapour pressure 1.02 bar"},
     {"hydrate", "1,278.15,50,0,,,,,,,", {278.15, 50.0, NaClSolution{0.0}},
      "P_bar at or above the hydrate pressure 22.41 bar"},
+    {"hydrate_higher_pressure", "1,278.15,60,0,,,,,,,", {278.15, 60.0, NaClSolution{0.0}},
+     "P_bar at or above the hydrate pressure 22.41 bar"},
+    {"hydrate_warmer", "1,279.15,60,0,,,,,,,", {279.15, 60.0, NaClSolution{0.0}}, ""},
     {"ok", "1,323.15,100,1,,,,,,,", {323.15, 100.0, NaClSolution{1.0}}, ""},
     {"math_stop", "2,300,100,,1000,,,,,,", {300.0, 100.0, Seawater{1000.0f}}, ""},
 };
