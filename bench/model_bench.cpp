@@ -10,7 +10,7 @@
 //             model as the dialogue calls it, the baseline of the library's costs
 //   sequence  the checks and the model without the library's floating-point scope
 //   single    evaluate_co2_molality, one call per point, everything included
-//   array     evaluate_co2_molalities over all points of many rounds, per element
+//   array     evaluate_co2_molalities, one call per round for all 13 points, per element
 //   plain     bare, on a second build of the model whose checked log, exp and pow are the
 //             bare library calls: bare/plain is what the argument checks cost
 //

@@ -95,22 +95,22 @@ double bare_calls(std::size_t p, int function, int calls) {
     return sum;
 }
 
-// The conditions of a function's points, and room for their outcomes, made once.
+// The conditions of a function's points, and room for their outcomes, made once. The
+// array entry is called once per round on the same 13 points that the other entries
+// evaluate, so that it works on the same memory: 390 distinct copies of the points (30
+// rounds in one span) and their outcomes take 53 KB, more than the 48 KB first-level data
+// cache of the development machine, where the other entries' points stay in it.
 struct ArrayBuffers {
     std::vector<Co2Conditions> conditions;
     std::vector<Co2Outcome> outcomes;
 };
 
-ArrayBuffers& array_buffers(int function, int rounds) {
+ArrayBuffers& array_buffers(int function) {
     static ArrayBuffers buffers[4];
     ArrayBuffers& b = buffers[function];
-    const std::size_t size = points.size() * static_cast<std::size_t>(rounds);
-    if (b.conditions.size() != size) {
-        b.conditions.clear();
-        for (int r = 0; r < rounds; ++r) {
-            for (const BenchPoint& p : points) b.conditions.push_back(conditions(p, function));
-        }
-        b.outcomes.assign(size, Co2Outcome{});
+    if (b.conditions.empty()) {
+        for (const BenchPoint& p : points) b.conditions.push_back(conditions(p, function));
+        b.outcomes.assign(points.size(), Co2Outcome{});
     }
     return b;
 }
@@ -118,10 +118,12 @@ ArrayBuffers& array_buffers(int function, int rounds) {
 double entry_calls(Entry entry, int function, int rounds) {
     double sum = 0.0;
     if (entry == Entry::Array) {
-        ArrayBuffers& b = array_buffers(function, rounds);
-        launder_memory(b.conditions.data());
-        evaluate_co2_molalities(b.conditions, b.outcomes);
-        for (const Co2Outcome& o : b.outcomes) sum += o.molality;
+        ArrayBuffers& b = array_buffers(function);
+        for (int r = 0; r < rounds; ++r) {
+            launder_memory(b.conditions.data());
+            evaluate_co2_molalities(b.conditions, b.outcomes);
+            for (const Co2Outcome& o : b.outcomes) sum += o.molality;
+        }
         return sum;
     }
     std::array<Co2Conditions, points.size()> at;

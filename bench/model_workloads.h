@@ -42,7 +42,7 @@ enum class Entry {
     Bare,      // co2_molality, computing its own vapour pressure, ions made beforehand
     Sequence,  // checks and model without the library's scope (the dialogue's way)
     Single,    // evaluate_co2_molality, one call per point
-    Array,     // evaluate_co2_molalities, one call for all points of all rounds
+    Array,     // evaluate_co2_molalities, one call for all points of a round
 };
 
 // Each returns the sum of what it computed, so that nothing can be left out.
