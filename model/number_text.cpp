@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -112,9 +113,13 @@ constexpr std::array<double, 20> exact_powers_of_ten = {
 // most 2^53 it is a double exactly, as is 10^k for its k fraction digits. M / 10^k is then
 // one operation on exact operands, which IEEE arithmetic rounds once, to the double nearest
 // to the decimal: the double from_chars gives. Such a text is a number of either grammar.
-// False, and nothing read, for any other text (the scan then reads it), or when arithmetic
-// does not round to nearest (from_chars then rounds as it will, and is left to).
+// False, and nothing read, for any other text (the scan then reads it), when arithmetic
+// does not round to nearest (from_chars then rounds as it will, and is left to), or when
+// the compiler evaluates doubles in a wider format (x87): the quotient would be rounded
+// twice, first to 64 bits of significand and then to 53, and miss the nearest double about
+// once in 5,000 texts.
 bool read_short_decimal(std::string_view text, double& value) {
+    if constexpr (FLT_EVAL_METHOD != 0) return false;
     const char* p = text.data();
     const char* const end = p + text.size();
     const bool negative = p != end && *p == '-';
