@@ -51,14 +51,10 @@ double& input_of(Co2Conditions& point, Column column) {
 void set_input(Co2Conditions& point, Column column, double value) {
     if (column == Column::Function) return;
     if (column == Column::salinity_permil) {
-        set_salinity(point, static_cast<float>(value));
+        std::get<Seawater>(point.solution).salinity_permil = static_cast<float>(value);
         return;
     }
     input_of(point, column) = value;
-}
-
-void set_salinity(Co2Conditions& point, float salinity_permil) {
-    std::get<Seawater>(point.solution).salinity_permil = salinity_permil;
 }
 
 Co2Outcome evaluate_row(const Co2Conditions& point) {

@@ -23,7 +23,7 @@ ParsedNumber<double> read_column_number(Column column, std::string_view text);
 
 // Where the value of a T, P or molality column goes in the point: T_K, P_bar, or the
 // molality of the point's solution, which must be the one whose salt the column is. The
-// salinity, single precision, goes through set_salinity instead.
+// salinity, single precision, is not such a double (set_input).
 double& input_of(Co2Conditions& point, Column column);
 
 // Puts the value of a T, P or salt column in its place; the value of a T_C or P_MPa column
@@ -32,9 +32,6 @@ double& input_of(Co2Conditions& point, Column column);
 // as the console rounds it; the caller has checked that it lies within the
 // single-precision range.
 void set_input(Co2Conditions& point, Column column, double value);
-
-// Puts a salinity already in single precision in its place (a seawater point).
-void set_salinity(Co2Conditions& point, float salinity_permil);
 
 Co2Outcome evaluate_row(const Co2Conditions& point);
 
