@@ -1,6 +1,6 @@
-// The README's example, run as the README shows it: from the repository's top folder,
+// The example of docs/tables.md, run as it shows it: from the repository's top folder,
 //   build/karventolumis-batch examples/batch_points.csv
-// Its expected output is readme_example.out, the text the README prints.
+// Its expected output is readme_example.out, the text docs/tables.md prints.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +32,16 @@ TEST(ReadmeExample, PrintsWhatTheReadmeShows) {
     EXPECT_EQ(run.standard_output, expected);
     EXPECT_EQ(run.standard_error, "");
     EXPECT_EQ(run.exit_status, 0);
+}
+
+TEST(ReadmeExample, TheManualPrintsThisOutput) {
+    const std::string expected =
+        file_text(std::string(KARVENTOLUMIS_BATCH_TEST_DIR) + "/readme_example.out");
+    const std::string manual = file_text(std::string(KARVENTOLUMIS_SOURCE_DIR) + "/docs/tables.md");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_NE(manual.find("$ build/karventolumis-batch examples/batch_points.csv\n" + expected),
+              std::string::npos)
+        << "docs/tables.md no longer shows the output of its example";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-"""The model against measured data: the committed deviation tables and the README's table
-are what the code computes now, the formula rows stay apart from the measurements, and a
+"""The model against measured data: the committed deviation tables and the tables in
+README.md and docs/model.md are what the code computes now, the formula rows stay apart from the measurements, and a
 refused row is counted, not compared."""
 
 import io
@@ -32,12 +32,13 @@ def test_committed_tables_are_what_the_model_gives(rows, validation):
     assert csv_text(accuracy.summarise(rows)) == (validation / SUMMARY_FILE).read_text()
 
 
-def test_readme_table_is_the_committed_table(validation, source_dir):
+@pytest.mark.parametrize("page", ["README.md", "docs/model.md"])
+def test_documented_table_is_the_committed_table(validation, source_dir, page):
     committed = pd.read_csv(validation / SUMMARY_FILE, dtype=str, keep_default_na=False)
     table = accuracy.markdown(committed)
-    readme = (source_dir / "README.md").read_text()
-    section = readme[readme.index("## Accuracy"):]
-    assert table in section, "README's Accuracy table differs from validation/deviations.csv"
+    text = (source_dir / page).read_text()
+    section = text[text.index("## Accuracy"):]
+    assert table in section, f"{page}'s Accuracy table differs from validation/deviations.csv"
 
 
 def test_formula_rows_are_apart_from_the_measurements(rows):
@@ -60,7 +61,7 @@ def test_deviation_and_summary_figures_by_hand():
         "notes": ["", "", "", ""],
     })
     rows = accuracy.compare(measured)
-    model = [1.1484805079654261, None, None, None]  # the batch program's value (README)
+    model = [1.1484805079654261, None, None, None]  # the batch program's value (docs/tables.md)
     assert rows["model"][0] == model[0]
     expected = 100 * (rows["model"][:2] - [1.1, 0.9]) / [1.1, 0.9]
     np.testing.assert_array_equal(rows["deviation_percent"][:2], expected)

@@ -1,7 +1,7 @@
 // Load on the API over loopback: 16 connections send 20,000 requests, each a different
 // point, and every answer must be the one for its own request. Bounded in count and time:
 // it stops at 20,000 requests or 120 s, whichever comes first, and fails on the latter.
-// Prints requests per second and latency percentiles (figures for the README).
+// Prints requests per second and latency percentiles (figures for bench/README.md).
 
 #include <httplib.h>
 
