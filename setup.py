@@ -14,6 +14,7 @@ import sys
 
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
+from setuptools.command.build_py import build_py
 
 ROOT = pathlib.Path(__file__).resolve().parent
 # Everything setuptools makes on the way stays out of the source tree.
@@ -51,13 +52,25 @@ class CMakeBuild(build_ext):
         shutil.copy2(built[0], destination)
 
 
+class BuildPyWithData(build_py):
+    """The package's Python files, and the measured table that `validate` reads by default,
+    copied from validation/ (its one place in the sources) into the package's data/."""
+
+    def run(self):
+        super().run()
+        target = pathlib.Path(self.build_lib) / "karventolumis" / "data"
+        target.mkdir(parents=True, exist_ok=True)
+        shutil.copy2(ROOT / "validation" / MEASURED_TABLE, target / MEASURED_TABLE)
+
+
+MEASURED_TABLE = "co2_solubility_measured.csv"
 WORK.mkdir(exist_ok=True)
 setup(
     version=project_version(),
     packages=["karventolumis"],
     package_dir={"": "python"},
     ext_modules=[CMakeExtension("karventolumis._core", target="karventolumis_core")],
-    cmdclass={"build_ext": CMakeBuild},
+    cmdclass={"build_ext": CMakeBuild, "build_py": BuildPyWithData},
     options={"build": {"build_base": str(WORK / "setuptools")},
              "egg_info": {"egg_base": str(WORK)}},
     zip_safe=False,

@@ -3,7 +3,8 @@ published measurements, the deviation in percent, and per data set the number of
 and the median and largest absolute deviation, with figures of model curves through the
 measured points.
 
-The table (validation/co2_solubility_measured.csv) has the columns source, T_K, P_bar,
+The table (validation/co2_solubility_measured.csv, shipped in the package as
+data/co2_solubility_measured.csv: measured_table()) has the columns source, T_K, P_bar,
 m_NaCl, salinity_permil, mCO2_mol_per_kg, notes. Its numbers are read from their decimal
 text as the batch program reads them. A row with a salinity is computed as seawater
 (function 2), any other row as an NaCl solution or pure water (function 1). The data set of
@@ -31,6 +32,13 @@ CONDITION_GROUPS = (
     ("NaCl 0.2 to 1 mol/kg", lambda T, m: (m > 0) & (m <= 1)),
     ("NaCl 2 to 4 mol/kg", lambda T, m: (m >= 2)),
 )
+
+
+def measured_table():
+    """The measured table that ships inside the package (a pathlib-like resource)."""
+    from importlib.resources import files
+
+    return files(__package__) / "data" / "co2_solubility_measured.csv"
 
 
 def read_measured(path):

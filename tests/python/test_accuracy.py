@@ -102,6 +102,23 @@ def test_validate_command_writes_tables_and_figures(validation, tmp_path, capsys
     assert png_size(overview) == png_size(validation.parent / "docs" / "accuracy.png")
 
 
+def test_validate_without_a_table_uses_the_one_in_the_package(validation, tmp_path,
+                                                               monkeypatch, capsys):
+    # The package's copy (the build tree's, or the installed wheel's) is validation's table.
+    shipped = accuracy.measured_table()
+    assert "karventolumis" in str(shipped) and shipped.is_file()
+    measured = validation / "co2_solubility_measured.csv"
+    assert shipped.read_bytes() == measured.read_bytes()
+    # Without a table and without --out, everything goes to the current folder.
+    monkeypatch.chdir(tmp_path)
+    assert run([]) == 0
+    assert capsys.readouterr().out == accuracy.markdown(pd.read_csv(
+        validation / SUMMARY_FILE, dtype=str, keep_default_na=False))
+    for name in (ROWS_FILE, SUMMARY_FILE):
+        assert (tmp_path / name).read_text() == (validation / name).read_text(), name
+    assert len(list((tmp_path / "figures").glob("*.png"))) == 6
+
+
 def test_committed_figure_is_a_small_png(source_dir):
     figure = source_dir / "docs" / "accuracy.png"
     width, height = png_size(figure)
