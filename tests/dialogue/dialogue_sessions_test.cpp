@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Golden, Session,
                                            "function3_brine", "choices_and_refusals",
                                            "function3_range_warning", "pause_command",
                                            "salinity_1000", "nacl_beyond_single_precision",
-                                           "malformed_number"));
+                                           "malformed_number"),
+                         [](const auto& session) { return std::string(session.param); });
 
 }  // namespace
 }  // namespace karventolumis

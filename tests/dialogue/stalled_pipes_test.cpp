@@ -47,7 +47,8 @@ TEST_P(StalledSession, WritesTheBytesOfAnOrdinaryRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, StalledSession,
-                         ::testing::Values("pause_command", "function3_brine"));
+                         ::testing::Values("pause_command", "function3_brine"),
+                         [](const auto& session) { return std::string(session.param); });
 
 TEST(StalledPipes, ManyResultsAllArrive) {
     // Far more output than a pipe holds, behind a reader that starts late.
