@@ -11,7 +11,9 @@
 
 #include "model/co2_solubility.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -70,6 +72,7 @@ public:
     EvaluationScope& operator=(const EvaluationScope&) = delete;
 
     void clear_raised() noexcept { environment_.clear_raised(); }
+    int raised_exceptions_final() noexcept { return environment_.raised_exceptions_final(); }
 
 private:
     FloatingPointScope environment_;
@@ -106,6 +109,14 @@ RangeBound range_bound(RangeTest test, const Solution& solution) {
     return {CheckedQuantity::None, LimitSide::None};
 }
 
+// On the bits: a comparison would be floating-point arithmetic after the scope's final
+// reading of the flags.
+bool is_nan(double x) {
+    constexpr std::uint64_t magnitude_mask = 0x7fff'ffff'ffff'ffffu;
+    constexpr std::uint64_t infinity_bits = 0x7ff0'0000'0000'0000u;
+    return (std::bit_cast<std::uint64_t>(x) & magnitude_mask) > infinity_bits;
+}
+
 // The refusal as the checks found it. A NaN fails the first range test that compares it.
 // The console's comparisons there are ordered ones, which raise the invalid operation on a
 // NaN, and so its trap stops the run with 6101; a build whose compiler compares without
@@ -116,7 +127,7 @@ Co2Refusal describe_refusal(InputRefusal kind, const RefusalLimit& met,
     switch (kind) {
         case InputRefusal::None: return Co2Refusal{};
         case InputRefusal::Range: {
-            if (std::isnan(met.value)) throw MathStop{&invalid_operation_error};
+            if (is_nan(met.value)) throw MathStop{&invalid_operation_error};
             const RangeBound bound = range_bound(met.range_test, solution);
             return Co2Refusal{InputRefusal::Range, bound.quantity, bound.side, met.limit,
                               met.value};
@@ -135,11 +146,13 @@ Co2Refusal describe_refusal(InputRefusal kind, const RefusalLimit& met,
 // Where one is up, or a math failure was reported on the way (whose stop may come second to
 // a flag raised in an earlier step), lowers the flags and runs it again step by step with
 // throw_if_trapped, which throws the console's stop; a MathStop leaves this function.
+// The test is the scope's final reading of the flags: what follows it in the scope (the
+// description of a refusal, the outcome) does no floating-point arithmetic.
 template <class Sequence>
 auto run_with_one_test(EvaluationScope& scope, Sequence sequence) {
     try {
         auto result = sequence(nothing_after_step);
-        if (raised_exceptions() == 0) [[likely]] return result;
+        if (scope.raised_exceptions_final() == 0) [[likely]] return result;
     } catch (const MathStop&) {
     }
     scope.clear_raised();
