@@ -11,6 +11,8 @@
 //   sequence  the checks and the model without the library's floating-point scope
 //   single    evaluate_co2_molality, one call per point, everything included
 //   array     evaluate_co2_molalities, one call per round for all 13 points, per element
+//   c_call    the C interface (libkarventolumis.so), one call per point: karventolumis_co2_nacl,
+//             _seawater or _brine
 //   plain     bare, on a second build of the model whose checked log, exp and pow are the
 //             bare library calls: bare/plain is what the argument checks cost
 //
@@ -76,12 +78,14 @@ int main() {
                 [&, p, f] { return shipped.bare(p, f, calls); }, calls);
         }
     }
-    constexpr const char* entry_names[] = {"bare", "sequence", "single", "array", "plain"};
-    constexpr int entry_count = 5;
+    constexpr const char* entry_names[] = {"bare", "sequence", "single", "array", "c_call",
+                                           "plain"};
+    constexpr int entry_count = 6;
+    constexpr int plain_entry = 5;
     std::size_t mix_at[entry_count][4];
     for (int e = 0; e < entry_count; ++e) {
         for (int f = 1; f <= 3; ++f) {
-            const bool is_plain = e == 4;
+            const bool is_plain = e == plain_entry;
             const Entry entry = is_plain ? Entry::Bare : static_cast<Entry>(e);
             const model_bench::Workloads& build = is_plain ? plain : shipped;
             mix_at[e][f] = bench.add(
@@ -109,6 +113,7 @@ int main() {
     };
     std::vector<double> single_ratio;
     std::vector<double> array_ratio;
+    std::vector<double> c_ratio;
     for (int f : {1, 2, 3, 0}) {
         for (int e = 0; e < entry_count; ++e) {
             const auto ns = per_burst(n, [&](std::size_t b) { return mix_ns(e, f, b); });
@@ -118,12 +123,17 @@ int main() {
                         spread(ns).c_str(), e == 0 ? "1" : spread(ratio).c_str());
             if (f == 0 && e == 2) single_ratio = ratio;
             if (f == 0 && e == 3) array_ratio = ratio;
+            if (f == 0 && e == 4) c_ratio = ratio;
         }
     }
     const double single = median(single_ratio);
     const double array = median(array_ratio);
-    std::printf("\none call (evaluate_co2_molality) / bare: %.3f, target at most 1.3: %s\n", single,
-                single <= 1.3 ? "met" : "missed");
+    const double c_call = median(c_ratio);
+    std::printf("\none call (evaluate_co2_molality) / bare: %.3f, target at most 1.2: %s\n", single,
+                single <= 1.2 ? "met" : "missed");
+    std::printf("one C call (karventolumis_co2_nacl, _seawater, _brine) / bare: %.3f, target at "
+                "most 1.2: %s\n",
+                c_call, c_call <= 1.2 ? "met" : "missed");
     std::printf("array per element (evaluate_co2_molalities) / bare: %.3f, target at most 1.3 "
                 "and at most the one-call ratio: %s\n",
                 array, array <= 1.3 && array <= single ? "met" : "missed");
@@ -154,7 +164,7 @@ int main() {
         }
         return median(models) / median(floors);
     });
-    const auto checks_cost = per_burst(n, [&](std::size_t b) { return mix_ns(0, 0, b) / mix_ns(4, 0, b); });
+    const auto checks_cost = per_burst(n, [&](std::size_t b) { return mix_ns(0, 0, b) / mix_ns(plain_entry, 0, b); });
     std::printf("\nco2_molality / floor (median of the 39 over the median of the 13 floors, per "
                 "burst): %s, target at most 2.0: %s\n",
                 spread(model_over_floor).c_str(), median(model_over_floor) <= 2.0 ? "met" : "missed");

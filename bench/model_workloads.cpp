@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "capi/karventolumis.h"
 #include "model/co2_solubility.h"
 #include "model/evaluation_sequence.h"
 #include "model/solubility_model.h"
@@ -115,7 +116,50 @@ ArrayBuffers& array_buffers(int function) {
     return b;
 }
 
+// The C interface's call for one point, as a C caller makes it: plain numbers in, the
+// molality through a pointer; the salt of each function as solution_for gives it.
+template <class Call>
+double c_rounds(int rounds, Call call) {
+    std::array<double, points.size()> T;
+    std::array<double, points.size()> P;
+    for (std::size_t p = 0; p < points.size(); ++p) {
+        T[p] = points[p].T_K;
+        P[p] = points[p].P_bar;
+    }
+    double sum = 0.0;
+    for (int r = 0; r < rounds; ++r) {
+        launder_memory(T.data());
+        launder_memory(P.data());
+        for (std::size_t p = 0; p < points.size(); ++p) {
+            double m_CO2 = 0.0;
+            int stop_number = 0;
+            call(T[p], P[p], &m_CO2, &stop_number);
+            sum += m_CO2;
+        }
+    }
+    return sum;
+}
+
+double c_calls(int function, int rounds) {
+    const Solution salt = solution_for(function);
+    if (const auto* s = std::get_if<Seawater>(&salt)) {
+        return c_rounds(rounds, [s = s->salinity_permil](double T, double P, double* m, int* stop) {
+            return karventolumis_co2_seawater(T, P, s, m, stop);
+        });
+    }
+    if (const auto* b = std::get_if<Brine>(&salt)) {
+        return c_rounds(rounds, [b = *b](double T, double P, double* m, int* stop) {
+            return karventolumis_co2_brine(T, P, b.na, b.k, b.mg, b.ca, b.cl, b.so4, m, stop);
+        });
+    }
+    return c_rounds(rounds, [m_NaCl = std::get<NaClSolution>(salt).m_NaCl](
+                                double T, double P, double* m, int* stop) {
+        return karventolumis_co2_nacl(T, P, m_NaCl, m, stop);
+    });
+}
+
 double entry_calls(Entry entry, int function, int rounds) {
+    if (entry == Entry::CCall) return c_calls(function, rounds);
     double sum = 0.0;
     if (entry == Entry::Array) {
         ArrayBuffers& b = array_buffers(function);
@@ -142,7 +186,8 @@ double entry_calls(Entry entry, int function, int rounds) {
                     sum += run_evaluation_sequence(at[p], nothing_after_step).molality;
                     break;
                 case Entry::Single: sum += evaluate_co2_molality(at[p]).molality; break;
-                case Entry::Array: break;
+                case Entry::Array:
+                case Entry::CCall: break;
             }
         }
     }

@@ -43,6 +43,7 @@ enum class Entry {
     Sequence,  // checks and model without the library's scope (the dialogue's way)
     Single,    // evaluate_co2_molality, one call per point
     Array,     // evaluate_co2_molalities, one call for all points of a round
+    CCall,     // the C interface's one-point call (karventolumis_co2_nacl, _seawater, _brine)
 };
 
 // Each returns the sum of what it computed, so that nothing can be left out.

@@ -31,6 +31,9 @@
 
 namespace karventolumis {
 
+// Read only when a failure is reported, never on the way of a computation that succeeds.
+constinit thread_local MathErrorHandler checked_math_detail::thread_handler = nullptr;
+
 namespace {
 
 void abort_with_report(const MathFailure& failure) {
@@ -42,11 +45,8 @@ void abort_with_report(const MathFailure& failure) {
 
 std::atomic<MathErrorHandler> installed_handler{&abort_with_report};
 
-// Read only when a failure is reported, never on the way of a computation that succeeds.
-thread_local MathErrorHandler thread_handler = nullptr;
-
 void report(MathFunction function, MathFailureClass failure_class) {
-    MathErrorHandler handler = thread_handler;
+    MathErrorHandler handler = checked_math_detail::thread_handler;
     if (handler == nullptr) handler = installed_handler.load(std::memory_order_acquire);
     handler(MathFailure{function, failure_class});
 }
@@ -94,9 +94,6 @@ MathErrorHandler set_math_error_handler(MathErrorHandler handler) {
     return installed_handler.exchange(handler, std::memory_order_acq_rel);
 }
 
-MathErrorHandler set_thread_math_error_handler(MathErrorHandler handler) {
-    return std::exchange(thread_handler, handler);
-}
 
 // The whole classification of each function. The inline fast paths of the header send here
 // every argument outside their ranges; for an argument inside, these would call the library

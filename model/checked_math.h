@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "math_errors.h"
 
@@ -37,10 +38,18 @@ using MathErrorHandler = void (*)(const MathFailure& failure);
 // report line to standard error and aborts.
 MathErrorHandler set_math_error_handler(MathErrorHandler handler);
 
+namespace checked_math_detail {
+// The calling thread's handler, null for none. Constant-initialized, so that it is reached
+// without a call: the library swaps it twice in every evaluation.
+extern constinit thread_local MathErrorHandler thread_handler;
+}  // namespace checked_math_detail
+
 // Installs a handler for the calling thread alone, ahead of the process-wide one, and returns
 // the thread's previous one; null removes it (and is what a thread starts with). Threads that
 // evaluate the model at the same time each keep their own, and none swaps the process's.
-MathErrorHandler set_thread_math_error_handler(MathErrorHandler handler);
+inline MathErrorHandler set_thread_math_error_handler(MathErrorHandler handler) noexcept {
+    return std::exchange(checked_math_detail::thread_handler, handler);
+}
 
 // The model calls these a handful of times per evaluation, always with arguments far from
 // any failure. So each first tests, on the bits of its arguments, for a range where the

@@ -1,14 +1,19 @@
 // The console program stops a run at the first invalid operation, division by zero or
 // overflow of its own arithmetic, through a hardware trap. A library cannot arm traps in its
 // host, so it runs the console's evaluation sequence with every trap held off and reads the
-// exception flags instead, after each step at which the console could trap: the seawater
-// composition, the checks (where the salinity is divided and the check molality is rounded
-// to single precision) and the model. A raised flag means the console would have stopped
-// somewhere inside that step.
+// exception flags instead. The flags are sticky: one test after the whole sequence tells
+// whether the console would have stopped anywhere in it. Only then is the sequence run
+// again, with the flags lowered and a test after each step at which the console could trap
+// (the seawater composition, the checks, where the salinity is divided and the check
+// molality is rounded to single precision, and the model), to find the step and so the
+// stop that the console reports. Every step is a pure function of the point, so the second
+// run meets exactly what the first did.
 
 #include "model/co2_solubility.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -16,8 +21,6 @@
 #include "model/checked_math.h"
 #include "model/evaluation_sequence.h"
 #include "model/floating_point_scope.h"
-#include "model/hydrate_pressure.h"
-#include "model/water_vapor_pressure.h"
 
 namespace karventolumis {
 
@@ -69,6 +72,7 @@ public:
     EvaluationScope& operator=(const EvaluationScope&) = delete;
 
     void clear_raised() noexcept { environment_.clear_raised(); }
+    int raised_exceptions_final() noexcept { return environment_.raised_exceptions_final(); }
 
 private:
     FloatingPointScope environment_;
@@ -87,56 +91,79 @@ CheckedQuantity salt_quantity(const Solution& solution) {
     return std::visit(Quantity{}, solution);
 }
 
-// Which test of the range check failed first, and at which bound; run only for a refused
-// input, so that the checks themselves stay as short as they are.
-//
-// A NaN fails the first test that compares it. The console's comparisons there are
-// ordered ones, which raise the invalid operation on a NaN, and so its trap stops the run
-// with 6101; a build whose compiler compares without raising it (clang's ucomisd) would
-// leave a plain range refusal. The NaN is therefore tested here, on the value the failed
-// test compared, and gives the console's stop under every compiler.
-Co2Refusal range_refusal(const Co2Conditions& c) {
-    const auto refused = [](CheckedQuantity quantity, LimitSide side, double limit, double value) {
-        if (std::isnan(value)) throw MathStop{&invalid_operation_error};
-        return Co2Refusal{InputRefusal::Range, quantity, side, limit, value};
-    };
-    if (!(c.T_K > lowest_temperature_K)) {
-        return refused(CheckedQuantity::T_K, LimitSide::AtOrBelow, lowest_temperature_K, c.T_K);
+// The quantity and side of a failed range test.
+struct RangeBound {
+    CheckedQuantity quantity;
+    LimitSide side;
+};
+
+RangeBound range_bound(RangeTest test, const Solution& solution) {
+    switch (test) {
+        case RangeTest::None: break;
+        case RangeTest::TemperatureLow: return {CheckedQuantity::T_K, LimitSide::AtOrBelow};
+        case RangeTest::TemperatureHigh: return {CheckedQuantity::T_K, LimitSide::AtOrAbove};
+        case RangeTest::PressureHigh: return {CheckedQuantity::P_bar, LimitSide::AtOrAbove};
+        case RangeTest::MolalityLow: return {salt_quantity(solution), LimitSide::AtOrBelow};
+        case RangeTest::MolalityHigh: return {salt_quantity(solution), LimitSide::AtOrAbove};
     }
-    if (!(c.T_K < highest_temperature_K)) {
-        return refused(CheckedQuantity::T_K, LimitSide::AtOrAbove, highest_temperature_K, c.T_K);
-    }
-    if (!(c.P_bar < highest_pressure_bar)) {
-        return refused(CheckedQuantity::P_bar, LimitSide::AtOrAbove, highest_pressure_bar,
-                       c.P_bar);
-    }
-    const float m = check_molality(c.solution);
-    if (!(m > lowest_molality)) {
-        return refused(salt_quantity(c.solution), LimitSide::AtOrBelow,
-                       static_cast<double>(lowest_molality), static_cast<double>(m));
-    }
-    return refused(salt_quantity(c.solution), LimitSide::AtOrAbove,
-                   static_cast<double>(highest_molality), static_cast<double>(m));
+    return {CheckedQuantity::None, LimitSide::None};
 }
 
-Co2Refusal describe_refusal(InputRefusal kind, const Co2Conditions& c) {
+// On the bits: a comparison would be floating-point arithmetic after the scope's final
+// reading of the flags.
+bool is_nan(double x) {
+    constexpr std::uint64_t magnitude_mask = 0x7fff'ffff'ffff'ffffu;
+    constexpr std::uint64_t infinity_bits = 0x7ff0'0000'0000'0000u;
+    return (std::bit_cast<std::uint64_t>(x) & magnitude_mask) > infinity_bits;
+}
+
+// The refusal as the checks found it. A NaN fails the first range test that compares it.
+// The console's comparisons there are ordered ones, which raise the invalid operation on a
+// NaN, and so its trap stops the run with 6101; a build whose compiler compares without
+// raising it (clang's ucomisd) would leave a plain range refusal. So a NaN `value` of a
+// range refusal is that stop, under every compiler.
+Co2Refusal describe_refusal(InputRefusal kind, const RefusalLimit& met,
+                            const Solution& solution) {
     switch (kind) {
         case InputRefusal::None: return Co2Refusal{};
-        case InputRefusal::Range: return range_refusal(c);
+        case InputRefusal::Range: {
+            if (is_nan(met.value)) throw MathStop{&invalid_operation_error};
+            const RangeBound bound = range_bound(met.range_test, solution);
+            return Co2Refusal{InputRefusal::Range, bound.quantity, bound.side, met.limit,
+                              met.value};
+        }
         case InputRefusal::Vapor:
-            return Co2Refusal{kind, CheckedQuantity::P_bar, LimitSide::AtOrBelow,
-                              water_vapor_pressure(c.T_K), c.P_bar};
+            return Co2Refusal{InputRefusal::Vapor, CheckedQuantity::P_bar, LimitSide::AtOrBelow,
+                              met.limit, met.value};
         case InputRefusal::Hydrate:
-            return Co2Refusal{kind, CheckedQuantity::P_bar, LimitSide::AtOrAbove,
-                              hydrate_pressure(c.T_K), c.P_bar};
+            return Co2Refusal{InputRefusal::Hydrate, CheckedQuantity::P_bar,
+                              LimitSide::AtOrAbove, met.limit, met.value};
     }
     return Co2Refusal{};
 }
 
-Co2Evaluation evaluate_in_scope(const Co2Conditions& c) {
-    const SequenceOutcome outcome = run_evaluation_sequence(c, throw_if_trapped);
+// Runs `sequence(after_step)` once with nothing between the steps, then tests the flags.
+// Where one is up, or a math failure was reported on the way (whose stop may come second to
+// a flag raised in an earlier step), lowers the flags and runs it again step by step with
+// throw_if_trapped, which throws the console's stop; a MathStop leaves this function.
+// The test is the scope's final reading of the flags: what follows it in the scope (the
+// description of a refusal, the outcome) does no floating-point arithmetic.
+template <class Sequence>
+auto run_with_one_test(EvaluationScope& scope, Sequence sequence) {
+    try {
+        auto result = sequence(nothing_after_step);
+        if (scope.raised_exceptions_final() == 0) [[likely]] return result;
+    } catch (const MathStop&) {
+    }
+    scope.clear_raised();
+    return sequence(throw_if_trapped);
+}
+
+Co2Evaluation evaluate_in_scope(EvaluationScope& scope, const Co2Conditions& c) {
+    const SequenceOutcome outcome = run_with_one_test(
+        scope, [&c](const auto& after_step) { return run_evaluation_sequence(c, after_step); });
     if (outcome.refusal != InputRefusal::None) {
-        return Co2Evaluation{describe_refusal(outcome.refusal, c), 0.0};
+        return Co2Evaluation{describe_refusal(outcome.refusal, outcome.met, c.solution), 0.0};
     }
     return Co2Evaluation{Co2Refusal{}, outcome.molality};
 }
@@ -170,19 +197,22 @@ std::string_view quantity_name(CheckedQuantity quantity) {
 }  // namespace
 
 Co2Refusal check_co2_inputs(const Co2Conditions& conditions) {
-    const EvaluationScope scope;
+    EvaluationScope scope;
     try {
-        const CheckedPoint checked = run_checks_in_order(conditions, throw_if_trapped);
-        return describe_refusal(checked.check.refusal, conditions);
+        RefusalLimit met;
+        const CheckedPoint checked = run_with_one_test(scope, [&](const auto& after_step) {
+            return run_checks_in_order(conditions, met, after_step);
+        });
+        return describe_refusal(checked.check.refusal, met, conditions.solution);
     } catch (const MathStop& stop) {
         throw_model_error(stop);
     }
 }
 
 Co2Evaluation evaluate_co2_molality(const Co2Conditions& conditions) {
-    const EvaluationScope scope;
+    EvaluationScope scope;
     try {
-        return evaluate_in_scope(conditions);
+        return evaluate_in_scope(scope, conditions);
     } catch (const MathStop& stop) {
         throw_model_error(stop);
     }
@@ -213,7 +243,7 @@ void evaluate_co2_molalities(std::span<const Co2Conditions> conditions,
     for (std::size_t i = 0; i < conditions.size(); ++i) {
         Co2Outcome& out = outcomes[i];
         try {
-            const Co2Evaluation e = evaluate_in_scope(conditions[i]);
+            const Co2Evaluation e = evaluate_in_scope(scope, conditions[i]);
             out = Co2Outcome{status_of(e.refusal.kind),
                              e.refusal ? no_molality : e.molality, e.refusal, 0, {}};
         } catch (const MathStop& stop) {

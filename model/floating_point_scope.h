@@ -92,7 +92,8 @@ public:
     ~FloatingPointScope() {
 #if KARVENTOLUMIS_SSE_ENVIRONMENT
         if (!full_path_) {
-            if (_mm_getcsr() != host_mxcsr_) _mm_setcsr(host_mxcsr_);
+            const unsigned now = final_reading_valid_ ? final_reading_ : _mm_getcsr();
+            if (now != host_mxcsr_) _mm_setcsr(host_mxcsr_);
             return;
         }
 #endif
@@ -102,9 +103,27 @@ public:
     FloatingPointScope(const FloatingPointScope&) = delete;
     FloatingPointScope& operator=(const FloatingPointScope&) = delete;
 
+    // The console's trapped exceptions raised so far, like raised_exceptions(), from a
+    // reading of the register that the end of the scope takes as its own. Reading MXCSR
+    // waits for every floating-point operation before it, so a second reading at the end,
+    // right after this one, would cost the caller as much again. The end uses the latest such
+    // reading: after it, the scope may do no floating-point operation (a comparison of a
+    // NaN or a denormal raises a flag too) unless another such reading or clear_raised
+    // follows.
+    int raised_exceptions_final() noexcept {
+#if KARVENTOLUMIS_SSE_ENVIRONMENT
+        final_reading_ = _mm_getcsr();
+        final_reading_valid_ = true;
+        return static_cast<int>(final_reading_) & console_trapped_exceptions;
+#else
+        return raised_exceptions();
+#endif
+    }
+
     // Lowers the tested flags raised so far, so that the next point starts with none.
     void clear_raised() noexcept {
 #if KARVENTOLUMIS_SSE_ENVIRONMENT
+        final_reading_valid_ = false;
         _mm_setcsr(_mm_getcsr() & ~static_cast<unsigned>(console_trapped_exceptions));
 #else
         std::feclearexcept(FE_ALL_EXCEPT);
@@ -114,7 +133,9 @@ public:
 private:
 #if KARVENTOLUMIS_SSE_ENVIRONMENT
     bool full_path_ = false;
+    bool final_reading_valid_ = false;
     unsigned host_mxcsr_ = 0;
+    unsigned final_reading_ = 0;
 #endif
     std::fenv_t host_environment_;
 };

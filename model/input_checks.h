@@ -3,6 +3,8 @@
 // the vapour pressure of water and the CO2 hydrate stability field. The console dialogue and
 // every embedding program apply exactly these rules, in this order.
 
+#include <cstdint>
+
 #include "co2_conditions.h"
 
 namespace karventolumis {
@@ -39,9 +41,35 @@ struct InputCheck {
     double water_vapor_pressure_bar = 0.0;
 };
 
+// The test of the range check that an input failed first, in the order of the checks.
+enum class RangeTest : std::uint8_t {
+    None,
+    TemperatureLow,   // T_K not above lowest_temperature_K
+    TemperatureHigh,  // T_K not below highest_temperature_K
+    PressureHigh,     // P_bar not below highest_pressure_bar
+    MolalityLow,      // the check molality not above lowest_molality
+    MolalityHigh,     // the check molality not below highest_molality
+};
+
+// What a refusal met, as the checks found it, so that nobody need run them again to
+// describe it: `limit` is the bound of the failed range test, the vapour pressure or the
+// hydrate pressure; `value` the input's value that was compared with it (T_K, P_bar, or the
+// check molality widened from single precision). A NaN fails the first range test that
+// compares it, and is then the `value`.
+struct RefusalLimit {
+    RangeTest range_test = RangeTest::None;  // for a Range refusal
+    double limit = 0.0;
+    double value = 0.0;
+};
+
 // Forms the check molality, then applies the range, vapour and hydrate checks, in this
 // order, at T (K) and P (bar, total pressure), and returns the first refusal, or
 // InputRefusal::None. Seawater is checked by its salinity, not by its ions.
 InputCheck check_inputs(double T_K, double P_bar, const Solution& solution);
+
+// The same, and for a refusal what it met, in `met` (left as it is when none). The verdict
+// itself stays small enough to come back in registers: the model's sequence runs the checks
+// at every point, and a wide verdict written and copied there costs as much as the checks.
+InputCheck check_inputs(double T_K, double P_bar, const Solution& solution, RefusalLimit& met);
 
 }  // namespace karventolumis

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <span>
 
-#include "co2_solubility.h"
+#include "model/co2_solubility.h"
 
 #ifndef KARVENTOLUMIS_VERSION_STRING
 #error "KARVENTOLUMIS_VERSION_STRING must be defined by the build"
