@@ -160,6 +160,22 @@ std::string pressure_text_in(std::string_view bar_text, PressureUnit unit) {
     return plain_text(p);
 }
 
+std::string kelvin_text(std::string_view text, TemperatureUnit unit) {
+    const std::optional<DecimalParts> parts = split_decimal(text);
+    if (!parts || parse_temperature_K(text, unit).error != NumberError::None) return {};
+    if (unit == TemperatureUnit::Kelvin) return plain_text(exact_decimal(*parts));
+    const std::optional<ExactDecimal> kelvin = celsius_to_kelvin(exact_decimal(*parts));
+    return kelvin ? plain_text(*kelvin) : std::string();
+}
+
+std::string bar_text(std::string_view text, PressureUnit unit) {
+    const std::optional<DecimalParts> parts = split_decimal(text);
+    if (!parts || parse_pressure_bar(text, unit).error != NumberError::None) return {};
+    ExactDecimal p = exact_decimal(*parts);
+    if (unit == PressureUnit::Megapascal) p.power += 1;
+    return plain_text(p);
+}
+
 ParsedNumber<double> parse_temperature_K(std::string_view text, TemperatureUnit unit) {
     if (unit == TemperatureUnit::Kelvin) return parse_decimal(text);
     const std::optional<DecimalParts> parts = split_decimal(text);

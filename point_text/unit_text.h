@@ -42,4 +42,11 @@ struct InputUnits {
 std::string temperature_text_in(std::string_view kelvin_text, TemperatureUnit unit);
 std::string pressure_text_in(std::string_view bar_text, PressureUnit unit);
 
+// The unit rule itself as text, for faces that show the converted value: the kelvin text of
+// a temperature typed in `unit` ("25.37" degrees Celsius is "298.52"), the bar text of a
+// pressure typed in `unit` ("20.01" MPa is "200.1"), exact, as plain decimals. Empty where
+// the parse functions above give no number.
+std::string kelvin_text(std::string_view text, TemperatureUnit unit);
+std::string bar_text(std::string_view text, PressureUnit unit);
+
 }  // namespace karventolumis

@@ -64,7 +64,7 @@ nlohmann::ordered_json result_json(const PointInput& point, const Co2Outcome& ou
         if (!point.column_texts[c].empty()) j[std::string(table_columns[c])] = point.column_texts[c];
     }
     j["status"] = status_text(outcome);
-    j["note"] = refusal_note(outcome.refusal);
+    j["note"] = refusal_note(outcome.refusal, point.units);
     switch (outcome.status) {
         case Co2Status::Ok:
             j["m_CO2"] = shortest_text(outcome.molality);
@@ -113,7 +113,7 @@ std::string result_csv(std::span<const PointInput> points, std::span<const Co2Ou
         out += ',';
         out += csv_field(status_text(o));
         out += ',';
-        out += csv_field(refusal_note(o.refusal));
+        out += csv_field(refusal_note(o.refusal, points[i].units));
         out += '\n';
     }
     return out;

@@ -116,3 +116,34 @@ TEST(PointResults, CsvHasTheBatchColumnsAndShortestMolality) {
 
 }  // namespace
 }  // namespace karventolumis::web
+
+namespace karventolumis::web {
+namespace {
+
+// A refused point is noted in the units its temperature and pressure were given in, in the
+// JSON answer and in the CSV table alike; field names are matched without regard to case.
+TEST(PointResults, NotesSpeakInTheUnitsOfTheInput) {
+    struct Case {
+        FieldTexts fields;
+        const char* note;
+    };
+    const Case cases[] = {
+        {{{"function", "1"}, {"T_C", "300"}, {"P_bar", "100"}, {"m_NaCl", "0"}}, "T_C at or above 260.05"},
+        {{{"function", "1"}, {"T_K", "278.15"}, {"P_MPa", "10"}, {"m_NaCl", "0"}},
+         "P_MPa at or above the hydrate pressure 2.241 MPa"},
+        {{{"function", "1"}, {"t_c", "5"}, {"p_mpa", "10"}, {"M_NaCl", "0"}},
+         "P_MPa at or above the hydrate pressure 2.241 MPa"},
+        {{{"function", "1"}, {"T_K", "278.15"}, {"P_bar", "100"}, {"m_NaCl", "0"}},
+         "P_bar at or above the hydrate pressure 22.41 bar"},
+    };
+    for (const Case& c : cases) {
+        const PointInput p = read_ok(c.fields);
+        const auto o = evaluate_points(std::span(&p, 1));
+        const auto j = result_json(p, o[0]);
+        EXPECT_EQ(j["note"], c.note);
+        EXPECT_NE(result_csv(std::span(&p, 1), o).find(c.note), std::string::npos) << c.note;
+    }
+}
+
+}  // namespace
+}  // namespace karventolumis::web
