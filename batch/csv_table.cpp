@@ -10,11 +10,11 @@
 
 #include "batch/csv_reader.h"
 #include "batch/decimal_text.h"
-#include "batch/message_text.h"
+#include "point_text/quoted_text.h"
 #include "batch/row_evaluation.h"
 #include "batch/table_columns.h"
 #include "batch/trimmed.h"
-#include "model/number_text.h"
+#include "point_text/number_text.h"
 
 namespace karventolumis::batch {
 
@@ -242,7 +242,7 @@ std::optional<Problem> Table::read_number(const CsvRecord& row, const NumberFiel
         *salinity_to = salinity.value;
         return std::nullopt;
     }
-    const ParsedNumber<double> value = read_column_number(column, number);
+    const ParsedNumber<double> value = read_field_number(column, number);
     if (value.error != NumberError::None) {
         std::string problem = decimal_problem(value.error, shown(text));
         if (!options_.decimal_comma && options_.separator != ',' &&
@@ -294,7 +294,7 @@ std::optional<Problem> Table::read_row(const CsvRecord& row, const Co2Conditions
                     continue;
                 }
             } else {
-                const ParsedNumber<double> value = read_column_number(read.column, text);
+                const ParsedNumber<double> value = read_field_number(read.column, text);
                 if (value.error == NumberError::None) {
                     *read.value = value.value;
                     continue;
@@ -345,7 +345,8 @@ void Table::process_row(const CsvRecord& row, TableSummary& summary) {
         return;
     }
     write_echo(row);
-    append_result_columns(out_, evaluate_row(*point), point->solution, options_.extras);
+    append_result_columns(out_, evaluate_row(*point), point->solution, options_.extras,
+                          units_of(conditions_[0], conditions_[1]));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
-// The values of a grid column: lists of numbers and decimal ranges START:END:STEP. A range
-// is computed in decimal, as integers scaled by a common power of ten, never by adding a
-// binary step again and again: value k is the decimal START + k*STEP written out and then
-// read like a typed number, so a generated 0.3 is the very double of a typed 0.3.
+// The values of a grid column: lists of numbers and decimal ranges START:END:STEP, the
+// ranges by the text layer's one rule (point_text/decimal_range.h): value k is the decimal
+// START + k*STEP written out and then read like a typed number, so a generated 0.3 is the
+// very double of a typed 0.3.
 
 #include <cstddef>
 #include <string>
@@ -29,7 +29,8 @@ inline constexpr std::size_t most_values_per_column = 1'000'000;
 // around an item allowed. A range holds START + k*STEP for k = 0, 1, ... as long as the
 // value has not passed END; END itself is included when some k reaches it exactly. STEP may
 // be negative (a falling range) but not zero. START, END and STEP together may need at
-// most 18 significant digits at their common scale (0.001:1000:0.001 needs 7).
+// most range_significant_digits (36) significant digits at their common scale
+// (0.001:1000:0.001 needs 7).
 ValueList parse_value_list(std::string_view text);
 
 }  // namespace karventolumis::batch

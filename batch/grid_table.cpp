@@ -5,7 +5,7 @@
 
 #include "batch/decimal_text.h"
 #include "batch/row_evaluation.h"
-#include "model/number_text.h"
+#include "point_text/number_text.h"
 
 namespace karventolumis::batch {
 
@@ -15,7 +15,7 @@ std::string add_grid_column(Grid& grid, Column column, std::string_view value_li
     if (quantity_of(column) != column) {
         // A range's values are decimal texts: converted from them, as a table's are.
         for (GridValue& v : list.values) {
-            const ParsedNumber<double> converted = read_column_number(column, v.text);
+            const ParsedNumber<double> converted = read_field_number(column, v.text);
             if (converted.error != NumberError::None) {
                 return decimal_problem(converted.error, "\"" + v.text + "\"");
             }
@@ -59,6 +59,14 @@ void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics,
 
     const char function_text[] = {static_cast<char>('0' + grid.function), '\0'};
     const std::size_t n = grid.columns.size();
+    // The units of the grid's temperature and pressure, which its notes speak in.
+    Column temperature = Column::T_K;
+    Column pressure = Column::P_bar;
+    for (const GridColumn& c : grid.columns) {
+        if (quantity_of(c.column) == Column::T_K) temperature = c.column;
+        if (quantity_of(c.column) == Column::P_bar) pressure = c.column;
+    }
+    const InputUnits units = units_of(temperature, pressure);
 
     // Rows go through the library a block at a time, in one call of its array entry point:
     // the points, and the odometer reading of each row for its text.
@@ -78,7 +86,7 @@ void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics,
                 out.append(',');
                 out.append(grid.columns[c].values[readings[r * n + c]].text);
             }
-            append_result_columns(out, block[r], points[r].solution, extras);
+            append_result_columns(out, block[r], points[r].solution, extras, units);
             diagnostics.row_done(++rows);
         }
         points.clear();

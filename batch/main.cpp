@@ -23,13 +23,15 @@
 #include "batch/csv_table.h"
 #include "batch/diagnostics.h"
 #include "batch/grid_table.h"
-#include "batch/message_text.h"
+#include "point_text/quoted_text.h"
 #include "batch/output_buffer.h"
 #include "batch/table_columns.h"
 
 namespace {
 
 using namespace karventolumis::batch;
+using karventolumis::escaped;
+using karventolumis::shown;
 
 // A grid larger than this is most likely a mistyped range.
 constexpr std::uint64_t default_max_grid_rows = 1'000'000'000;
@@ -188,7 +190,7 @@ struct GridOptions {
 std::string make_grid(const GridOptions& given, Grid& grid) {
     grid.function = given.function;
     std::vector<Column> wanted;
-    for (const auto& [first, second] : unit_pairs) {
+    for (const auto& [first, second] : karventolumis::unit_pairs) {
         if (given.given_option(first) && given.given_option(second)) {
             return "--" + std::string(column_name(first)) + " and --" +
                    std::string(column_name(second)) + " give the same quantity; give one";
@@ -278,7 +280,7 @@ int run(int argc, char** argv) {
                                        Column::SO4};
     for (Column column : grid_columns) {
         const auto c = static_cast<std::size_t>(column);
-        given.options[c] = app.add_option("--" + std::string(column_names[c]), given.values[c],
+        given.options[c] = app.add_option("--" + std::string(column_name(column)), given.values[c],
                                           grid_help[c])
                                ->type_name("LIST")
                                ->group(grid_group);

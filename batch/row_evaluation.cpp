@@ -8,7 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "model/unit_text.h"
+#include "point_text/refusal_notes.h"
+#include "point_text/status_words.h"
 
 namespace karventolumis::batch {
 
@@ -18,14 +19,6 @@ Solution solution_of_function(int function) {
         case 2: return Seawater{};
         case 3: return Brine{};
         default: throw std::invalid_argument("a table's function is 1, 2 or 3");
-    }
-}
-
-ParsedNumber<double> read_column_number(Column column, std::string_view text) {
-    switch (column) {
-        case Column::T_C: return parse_temperature_K(text, TemperatureUnit::Celsius);
-        case Column::P_MPa: return parse_pressure_bar(text, PressureUnit::Megapascal);
-        default: return parse_decimal(text);
     }
 }
 
@@ -114,16 +107,20 @@ const std::string& status_word(Co2Status status) {
 // isotherm above its hydrate pressure, of a salt beyond the range), and the note names the
 // limit crossed, not the row's own value: the last note is kept and written again while the
 // limit is the same.
-void append_refusal_note(OutputBuffer& out, const Co2Refusal& refusal) {
+void append_refusal_note(OutputBuffer& out, const Co2Refusal& refusal, InputUnits units) {
     thread_local Co2Refusal last;  // kind None: no note kept
+    thread_local InputUnits last_units;
     thread_local std::string note;
     const bool same_limit = refusal.kind == last.kind && refusal.quantity == last.quantity &&
+                            units.temperature == last_units.temperature &&
+                            units.pressure == last_units.pressure &&
                             refusal.side == last.side &&
                             std::bit_cast<std::uint64_t>(refusal.limit) ==
                                 std::bit_cast<std::uint64_t>(last.limit);
     if (!same_limit || !last) {
-        note = refusal_note(refusal);
+        note = refusal_note(refusal, units);
         last = refusal;
+        last_units = units;
     }
     append_csv_field(out, note);
 }
@@ -131,7 +128,8 @@ void append_refusal_note(OutputBuffer& out, const Co2Refusal& refusal) {
 }  // namespace
 
 void append_result_columns(OutputBuffer& out, const Co2Outcome& outcome,
-                           const Solution& solution, std::span<const Extra> extras) {
+                           const Solution& solution, std::span<const Extra> extras,
+                           InputUnits units) {
     if (outcome.status == Co2Status::Ok) {
         // The common row: m_CO2, the library's word for ok (looked up once) and an empty
         // note, the line end too when no extras follow, written in place in one go.
@@ -162,7 +160,7 @@ void append_result_columns(OutputBuffer& out, const Co2Outcome& outcome,
         append_csv_field(out, status_word(outcome.status));
     }
     out.append(',');
-    append_refusal_note(out, outcome.refusal);
+    append_refusal_note(out, outcome.refusal, units);
     append_empty_extras(out, extras);
     out.append('\n');
 }

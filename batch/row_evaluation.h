@@ -8,7 +8,7 @@
 #include "batch/output_buffer.h"
 #include "batch/table_columns.h"
 #include "model/co2_solubility.h"
-#include "model/number_text.h"
+#include "point_text/number_text.h"
 
 namespace karventolumis::batch {
 
@@ -16,18 +16,13 @@ namespace karventolumis::batch {
 // where the table's function column becomes chemistry, once per row.
 Solution solution_of_function(int function);
 
-// The number of a T, P or salt column's plain decimal text, in the model's unit: a T_C or
-// P_MPa text is converted on its decimal digits by the library's unit rule before its one
-// rounding, so that "25.37" in T_C is the very double of "298.52" in T_K.
-ParsedNumber<double> read_column_number(Column column, std::string_view text);
-
 // Where the value of a T, P or molality column goes in the point: T_K, P_bar, or the
 // molality of the point's solution, which must be the one whose salt the column is. The
 // salinity, single precision, is not such a double (set_input).
 double& input_of(Co2Conditions& point, Column column);
 
 // Puts the value of a T, P or salt column in its place; the value of a T_C or P_MPa column
-// is already in K or bar (read_column_number). The point's solution must be the one whose
+// is already in K or bar (read_field_number). The point's solution must be the one whose
 // salt the column is. The salinity is rounded to single precision here, from the double,
 // as the console rounds it; the caller has checked that it lies within the
 // single-precision range.
@@ -45,8 +40,11 @@ void append_result_header(OutputBuffer& out, std::span<const Extra> extras);
 // range, vapour and hydrate ("T_K at or above 533.2"), empty otherwise. The extras, for an
 // ok row only, are the library's co2_mole_fraction (of the point's solution) and
 // co2_grams_per_kg_water, as shortest texts.
+// The note speaks in the units of the row's temperature and pressure (`units`): a T_C row is
+// refused as "T_C at or above 260.05".
 void append_result_columns(OutputBuffer& out, const Co2Outcome& outcome,
-                           const Solution& solution, std::span<const Extra> extras);
+                           const Solution& solution, std::span<const Extra> extras,
+                           InputUnits units = {});
 
 // The result columns of a row that could not be read: no m_CO2, status "malformed", the
 // problem as the note, the extras empty.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "model/number_text.h"
-#include "model/unit_text.h"
+#include "point_text/number_text.h"
+#include "point_text/unit_text.h"
 #include "web/point_fields.h"
 #include "web/point_results.h"
 
@@ -19,40 +19,19 @@ std::string_view trimmed(std::string_view text) {
 
 namespace {
 
-// The table column a field fills (the unit variants fill the kelvin and bar columns).
-std::size_t column_of(Field field) {
-    switch (field) {
-        case Field::Function: return 0;
-        case Field::T_K:
-        case Field::T_C: return 1;
-        case Field::P_bar:
-        case Field::P_MPa: return 2;
-        default: return static_cast<std::size_t>(field) - static_cast<std::size_t>(Field::m_NaCl) + 3;
-    }
-}
+// The table column a field fills: the unit variants fill the kelvin and bar columns, every
+// other field the column of its place in the layer's table.
+std::size_t column_of(Field field) { return static_cast<std::size_t>(quantity_of(field)); }
 
 struct Reader {
-    std::array<const FieldText*, field_count> given{};
+    std::array<const FieldText*, point_field_count> given{};
     PointInput point;
 
     const FieldText* text_of(Field f) const { return given[static_cast<std::size_t>(f)]; }
 
-    // A temperature or pressure in its unit, converted by the library's exact unit rule: the
-    // double of the same value typed in kelvin or bar. Its column text is then the shortest
-    // text of that double, which reads back as the same double.
-    static ParsedNumber<double> parse_in_unit(Field field, std::string_view text) {
-        switch (field) {
-            case Field::T_K: return parse_temperature_K(text, TemperatureUnit::Kelvin);
-            case Field::T_C: return parse_temperature_K(text, TemperatureUnit::Celsius);
-            case Field::P_bar: return parse_pressure_bar(text, PressureUnit::Bar);
-            case Field::P_MPa: return parse_pressure_bar(text, PressureUnit::Megapascal);
-            default: return parse_decimal(text);
-        }
-    }
-
     std::optional<RequestError> read_double(Field field, double& out) {
         const std::string_view text = trimmed(text_of(field)->text);
-        const ParsedNumber<double> v = parse_in_unit(field, text);
+        const ParsedNumber<double> v = read_field_number(field, text);
         if (v.error == NumberError::NotANumber) return request_error::not_a_number(field_name(field), text);
         if (v.error == NumberError::TooLarge) return request_error::too_large(field_name(field), false);
         const bool converted = field == Field::T_C || field == Field::P_MPa;
@@ -113,9 +92,8 @@ std::variant<PointInput, RequestError> read_point(const FieldTexts& fields) {
     if (auto e = r.read_double(std::get<Field>(p), P_bar)) return *e;
 
     const auto salts = salt_fields(function);
-    for (std::size_t i = static_cast<std::size_t>(Field::m_NaCl); i < field_count; ++i) {
-        const auto field = static_cast<Field>(i);
-        const bool wanted = std::find(salts.begin(), salts.end(), field) != salts.end();
+    for (const Field field : salt_field_order) {
+        const bool wanted = reads(function, field);
         if (r.text_of(field) && !wanted)
             return request_error::not_read_by_function(field_name(field), function);
         if (!r.text_of(field) && wanted)
@@ -140,6 +118,7 @@ std::variant<PointInput, RequestError> read_point(const FieldTexts& fields) {
         solution = b;
     }
     r.point.conditions = Co2Conditions{T_K, P_bar, solution};
+    r.point.units = units_of(std::get<Field>(t), std::get<Field>(p));
     return std::move(r.point);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/co2_solubility.h"
+#include "point_text/unit_text.h"
 #include "web/request_errors.h"
 
 namespace karventolumis::web {
@@ -27,6 +28,7 @@ struct PointInput {
     // salt columns the function does not read.
     std::array<std::string, 11> column_texts;
     Co2Conditions conditions;
+    InputUnits units;  // of the temperature and pressure as given, which the notes speak in
 };
 
 // The text without the blanks and tabs around it, as a field's text is read.

@@ -1,18 +1,13 @@
 #include "web/request_errors.h"
 
+#include "point_text/quoted_text.h"
+
 namespace karventolumis::web::request_error {
 
 namespace {
 
-std::string quoted(std::string_view text) {
-    // Long texts are cut so that a message stays a message.
-    constexpr std::size_t shown = 40;
-    std::string q = "\"";
-    q += text.substr(0, shown);
-    if (text.size() > shown) q += "...";
-    q += '"';
-    return q;
-}
+// A text of the request inside a message: escaped and cut as every face shows input text.
+std::string quoted(std::string_view text) { return shown(text); }
 
 RequestError about(std::string_view field, std::string message) {
     return {400, std::string(field), std::move(message)};
@@ -36,7 +31,7 @@ RequestError missing_field(std::string_view name, int function) {
 }
 
 RequestError duplicate_field(std::string_view name) {
-    return about(name, std::string(name) + " is given more than once");
+    return about(name, escaped(name) + " is given more than once");
 }
 
 RequestError given_twice(std::string_view quantity, std::string_view one, std::string_view other) {
@@ -66,7 +61,8 @@ RequestError too_large(std::string_view name, bool single_precision) {
 }
 
 RequestError bad_range(std::string_view name, std::string_view why) {
-    return about(name, std::string(name) + ": " + std::string(why));
+    // The words quote the range as typed: escaped as every face shows input text.
+    return about(name, escaped(name) + ": " + escaped(why, why.size()));
 }
 
 RequestError one_range_needed() {
@@ -74,7 +70,7 @@ RequestError one_range_needed() {
 }
 
 RequestError too_many_curve_points(std::size_t count) {
-    return about("", "the range gives " + std::to_string(count) + " points or more; at most " +
+    return about("", "the range gives " + std::to_string(count) + " points; at most " +
                          std::to_string(max_curve_points) + " points make one curve");
 }
 

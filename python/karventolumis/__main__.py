@@ -29,12 +29,29 @@ def _evaluate(arguments):
     parser.add_argument("table", help="CSV file, or - for standard input")
     parser.add_argument("--threads", type=int, default=1)
     options = parser.parse_args(arguments)
+    prefix = "python3 -m karventolumis evaluate: "
     # Every field as text, so that numbers are read from their decimal digits as the batch
     # program reads them.
-    frame = pd.read_csv(sys.stdin if options.table == "-" else options.table, dtype=str,
-                        keep_default_na=False)
-    result = karventolumis.evaluate(frame.replace("", None), threads=options.threads)
+    try:
+        frame = pd.read_csv(sys.stdin if options.table == "-" else options.table, dtype=str,
+                            keep_default_na=False)
+    except (OSError, ValueError) as error:  # no such file, no header, a broken record
+        print(prefix + str(error), file=sys.stderr)
+        return 2
+    try:
+        result = karventolumis.evaluate(frame.replace("", None), threads=options.threads)
+    except (karventolumis.MissingColumn, ValueError) as error:
+        # The table as a whole cannot be read: no rows out, as the batch program.
+        print(prefix + str(error), file=sys.stderr)
+        return 2
     result.to_csv(sys.stdout, index=False, float_format=None)
+    # As the batch program: 1 when a row could not be read (each such row is marked
+    # 'malformed' in the output, its problem as the note).
+    malformed = int((result["status"] == "malformed").sum())
+    if malformed:
+        print(f"{prefix}{malformed} of {len(result)} rows malformed, marked so in the output",
+              file=sys.stderr)
+        return 1
     return 0
 
 

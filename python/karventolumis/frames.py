@@ -70,9 +70,11 @@ def evaluate(frame, *, threads=1):
     if not isinstance(frame, pd.DataFrame):
         raise TypeError(f"evaluate() takes a pandas DataFrame, not {type(frame).__name__}")
     workers = thread_count(threads)
-    _column(frame, "function", "every table has the columns function, T_K and P_bar")
-    temperature = _unit_column(frame, "T_K", "T_C")
-    pressure = _unit_column(frame, "P_bar", "P_MPa")
+    table = _Columns(frame)
+    table.column("function", "every table has the columns function, T_K or T_C, and P_bar "
+                 "or P_MPa")
+    temperature = table.unit_column("T_K", "T_C")
+    pressure = table.unit_column("P_bar", "P_MPa")
 
     rows = len(frame)
     problems = np.full(rows, None, dtype=object)  # the first problem of each row
@@ -82,23 +84,25 @@ def evaluate(frame, *, threads=1):
         new = found.astype(bool) & (problems == None)  # noqa: E711 (elementwise)
         if where is not None:
             new &= where
-        problems[new] = [f"{name}: {text}" for text in found[new]]
+        # The column as the table names it, as the batch program names it.
+        label = table.label(name)
+        problems[new] = [f"{label}: {text}" for text in found[new]]
 
-    functions, found = _function_column(_column(frame, "function"))
+    functions, found = _function_column(table.column("function"))
     note_problems("function", found)
     for function in sorted(set(functions[functions > 0].tolist())):
         for name in _SOLUTIONS[function].salt_names:
-            _column(frame, name, f"rows of function {function} need it")
+            table.column(name, f"rows of function {function} need it")
 
     values = {}
     for model_name, name in (("T_K", temperature), ("P_bar", pressure)):
-        values[model_name], found = _number_column(_column(frame, name), name)
+        values[model_name], found = _number_column(table.column(name), name)
         note_problems(name, found, functions > 0)
     salt_empty = {}
     for name in _SALT_COLUMNS:
-        if name not in frame.columns:
+        if name not in table:
             continue
-        values[name], found = _number_column(_column(frame, name), name)
+        values[name], found = _number_column(table.column(name), name)
         salt_empty[name] = found == "no value"
         for function, solution in _SOLUTIONS.items():
             if name in solution.salt_names:
@@ -126,7 +130,7 @@ def evaluate(frame, *, threads=1):
         molality[at], codes[at], limits[at], limit_values[at], details[at] = (
             m, c, limit, value, detail)
 
-    notes = refusal_notes(codes, details, limits, limit_values)
+    notes = refusal_notes(codes, details, limits, limit_values, temperature, pressure)
     notes[~readable] = problems[~readable]
     result = frame.drop(columns=[c for c in RESULT_COLUMNS if c in frame.columns])
     result = result.copy()
@@ -136,24 +140,41 @@ def evaluate(frame, *, threads=1):
     return result
 
 
-def _unit_column(frame, name, other_unit):
-    """The one column of a quantity: ``name`` or ``other_unit``, not both."""
-    if name in frame.columns and other_unit in frame.columns:
-        raise ValueError(f"the table has both {name} and {other_unit}: give one of them")
-    if other_unit in frame.columns:
-        return other_unit
-    _column(frame, name, f"every table has the columns function, {name} (or {other_unit}) "
-            "and the other quantity")
-    return name
+class _Columns:
+    """The frame's columns by the library's field names, matched as the batch program
+    matches its header: without regard to ASCII case ('t_c' is T_C). Of two columns with
+    the same field name the first is read, as the batch program reads it."""
 
+    def __init__(self, frame):
+        self._frame = frame
+        self._labels = {}
+        for at, label in enumerate(frame.columns):
+            name = _core.field_name(label) if isinstance(label, str) else None
+            if name is not None and name not in self._labels:
+                self._labels[name] = at
 
-def _column(frame, name, why=None):
-    if name not in frame.columns:
-        raise MissingColumn(f"the table has no column {name}" + (f": {why}" if why else ""))
-    column = frame[name]
-    if not hasattr(column, "dtype"):  # several columns of that name
-        raise ValueError(f"the table has more than one column named {name}")
-    return column
+    def label(self, name):
+        """The column's name as the table writes it, escaped for a message."""
+        return _core.escaped(str(self._frame.columns[self._labels[name]]))
+
+    def __contains__(self, name):
+        return name in self._labels
+
+    def column(self, name, why=None):
+        if name not in self._labels:
+            raise MissingColumn(f"the table has no column {name}" + (f": {why}" if why else ""))
+        return self._frame.iloc[:, self._labels[name]]
+
+    def unit_column(self, name, other_unit):
+        """The one column of a quantity: ``name`` or ``other_unit``, not both."""
+        if name in self and other_unit in self:
+            raise ValueError(f"the table has both {name} and {other_unit}: give the "
+                             f"{'temperature' if name == 'T_K' else 'pressure'} in one of them")
+        if other_unit in self:
+            return other_unit
+        self.column(name, "every table has the columns function, T_K or T_C, and P_bar or "
+                    "P_MPa")
+        return name
 
 
 def _function_column(column):
@@ -242,10 +263,9 @@ def _number_column(column, name):
 
 
 def _shown(text):
-    """A field's text inside a message: quoted, on one line, not endless."""
-    longest = 40
-    shown = "".join("?" if ord(c) < 0x20 else c for c in text[:longest])
-    return f'"{shown}"' if len(text) <= longest else f'"{shown}..."'
+    """A field's text inside a message, as every face shows input text: quoted, control
+    characters escaped (\\x1b), cut after 40 characters."""
+    return _core.shown(text)
 
 
 def _is_number(cell):

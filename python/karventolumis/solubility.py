@@ -36,14 +36,17 @@ def status_words(codes):
     return np.asarray(table[codes], dtype=object)
 
 
-def refusal_notes(codes, details, limits, values):
-    """The library's note on each point, as an object array of str ('' where none)."""
+def refusal_notes(codes, details, limits, values, temperature="T_K", pressure="P_bar"):
+    """The library's note on each point, as an object array of str ('' where none), in the
+    units of the fields the temperature and pressure were given as: 'T_C at or above 260.05'
+    for a temperature given as T_C, 'T_K at or above 533.2' for T_K."""
     codes = np.asarray(codes)
     notes = np.full(codes.shape, "", dtype=object)
     noted = (codes >= _core.CODE_RANGE) & (codes <= _core.CODE_MALFORMED)
     if noted.any():
         notes[noted] = _core.refusal_notes(codes[noted], np.asarray(details)[noted],
-                                           np.asarray(limits)[noted], np.asarray(values)[noted])
+                                           np.asarray(limits)[noted], np.asarray(values)[noted],
+                                           temperature, pressure)
     return notes
 
 
@@ -71,10 +74,12 @@ class Co2Solubility:
         Where ``status`` is 'ok'.
     note : str or ndarray of object (str)
         The library's note on a refusal: which limit the input met and its value, such as
-        'T_K at or above 533.2' or 'P_bar at or below the vapour pressure 0.03547 bar';
-        '' for 'ok' and math stops.
+        'T_K at or above 533.2' or 'P_bar at or below the vapour pressure 0.03547 bar',
+        in the units the temperature and pressure were given in ('T_C at or above 260.05'
+        for T_C=, 'P_MPa at or above the hydrate pressure 2.241 MPa' for P_MPa=); '' for
+        'ok' and math stops.
     limit, value : float or ndarray of float64
-        The limit met by a refused point (K, bar or mol/kg, as the note's quantity) and the
+        The limit met by a refused point (K, bar or mol/kg, whatever the units given) and the
         input's value of that quantity; NaN where the point was not refused.
     code : int or ndarray of uint8
         The status as a small integer: 0 'ok', 1 'range', 2 'vapour', 3 'hydrate',
@@ -83,8 +88,9 @@ class Co2Solubility:
     The object unpacks as ``molality, status = result``.
     """
 
-    def __init__(self, solution, salts, shape, outputs):
+    def __init__(self, solution, salts, shape, outputs, units=("T_K", "P_bar")):
         molality, code, limit, value, detail = outputs
+        self._units = units
         self._solution = solution
         self._salts = salts
         self._molality = molality
@@ -103,7 +109,8 @@ class Co2Solubility:
     def note(self):
         if self._note is None:
             self._note = _scalar_or_array(refusal_notes(
-                self._codes, self._details, np.asarray(self.limit), np.asarray(self.value)))
+                self._codes, self._details, np.asarray(self.limit), np.asarray(self.value),
+                *self._units))
         return self._note
 
     @property
@@ -185,7 +192,8 @@ def _raise_first_failure(function_name, model, given_units, shape, outputs):
     if c >= _core.FIRST_STOP_CODE:
         raise MathStop(f"{function_name}({shown}){where}: the console stops with "
                        f"{status}", note="", **fields)
-    note = str(refusal_notes(c, detail.flat[flat], limit.flat[flat], value.flat[flat]))
+    units = ("T_C" if "T_C" in given_units else "T_K", "P_MPa" if "P_MPa" in given_units else "P_bar")
+    note = str(refusal_notes(c, detail.flat[flat], limit.flat[flat], value.flat[flat], *units))
     raise InputRefused(f"{function_name}({shown}){where} is refused ({status}): {note}",
                        note=note, limit=float(limit.flat[flat]), value=float(value.flat[flat]),
                        **fields)
@@ -210,8 +218,9 @@ def _molality(function, solution, T_K, T_C, P_bar, P_MPa, salts, threads, errors
 def _solubility(solution, T_K, T_C, P_bar, P_MPa, salts, threads):
     model, shape, outputs = _evaluate(solution, T_K, T_C, P_bar, P_MPa, salts, threads,
                                       detail=True)
+    units = ("T_K" if T_C is None else "T_C", "P_bar" if P_MPa is None else "P_MPa")
     return Co2Solubility(solution, [model[name] for name in solution.salt_names], shape,
-                         outputs)
+                         outputs, units)
 
 
 _UNITS = """

@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "model/co2_solubility.h"
-#include "model/number_text.h"
-#include "model/unit_text.h"
+#include "point_text/number_text.h"
+#include "point_text/unit_text.h"
 #include "molality_loops.h"
 #include "status_codes.h"
+#include "point_text/point_fields.h"
+#include "point_text/quoted_text.h"
+#include "point_text/decimal_range.h"
 
 namespace py = pybind11;
 
@@ -123,7 +126,15 @@ UfuncDefinition definitions[] = {
 py::list refusal_notes(py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast> codes,
                        py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast> details,
                        py::array_t<double, py::array::c_style | py::array::forcecast> limits,
-                       py::array_t<double, py::array::c_style | py::array::forcecast> values) {
+                       py::array_t<double, py::array::c_style | py::array::forcecast> values,
+                       const std::string& temperature, const std::string& pressure) {
+    const auto t = field_named(temperature);
+    const auto p = field_named(pressure);
+    if (!t || quantity_of(*t) != PointField::T_K || !p || quantity_of(*p) != PointField::P_bar) {
+        throw py::value_error("refusal_notes: the temperature is T_K or T_C, the pressure "
+                              "P_bar or P_MPa");
+    }
+    const InputUnits units = units_of(*t, *p);
     const py::ssize_t n = codes.size();
     if (details.size() != n || limits.size() != n || values.size() != n) {
         throw py::value_error("refusal_notes: the four arrays differ in size");
@@ -134,7 +145,7 @@ py::list refusal_notes(py::array_t<std::uint8_t, py::array::c_style | py::array:
     const double* v = values.data();
     py::list notes(n);
     for (py::ssize_t i = 0; i < n; ++i) {
-        notes[static_cast<std::size_t>(i)] = py::str(refusal_note(c[i], d[i], l[i], v[i]));
+        notes[static_cast<std::size_t>(i)] = py::str(refusal_note(c[i], d[i], l[i], v[i], units));
     }
     return notes;
 }
@@ -217,7 +228,75 @@ PYBIND11_MODULE(_core, module) {
                "rounded once from their digits; unit '', 'T_C', 'P_MPa' or 'real32'); errors "
                "0 read, 1 not a plain decimal, 2 too large.");
     module.def("refusal_notes", &refusal_notes, py::arg("codes"), py::arg("details"),
-               py::arg("limits"), py::arg("values"),
-               "The library's note on each refused point ('T_K at or above 533.2'); the reason "
-               "for a malformed one; '' for the others. Flat arrays of equal size.");
+               py::arg("limits"), py::arg("values"), py::arg("temperature") = "T_K",
+               py::arg("pressure") = "P_bar",
+               "The library's note on each refused point ('T_K at or above 533.2'), in the "
+               "units of the fields the temperature and pressure were given as ('T_C at or "
+               "above 260.05'); the reason for a malformed one; '' for the others. Flat "
+               "arrays of equal size.");
+    module.def(
+        "field_name",
+        [](const std::string& name) -> py::object {
+            const auto field = karventolumis::field_named(name);
+            if (!field) return py::none();
+            return py::str(std::string(karventolumis::field_name(*field)));
+        },
+        py::arg("name"),
+        "The name of a point's field as the library spells it ('T_C' for 't_c'), matched "
+        "without regard to ASCII case as the batch program matches its header; None for "
+        "a name that is no field.");
+    module.def(
+        "decimal_range",
+        [](const std::string& item, std::uint64_t most_values) {
+            karventolumis::DecimalRange range = karventolumis::expand_decimal_range(item, most_values);
+            if (range.problem != karventolumis::RangeProblem::None) {
+                throw py::value_error(karventolumis::escaped(range.words, range.words.size()));
+            }
+            return range.values;
+        },
+        py::arg("item"), py::arg("most_values"),
+        "The values of a range START:END:STEP as plain decimal texts, by the library's one "
+        "range rule (36 significant digits at a common scale); ValueError with the "
+        "library's words when it cannot be read or gives more than most_values values.");
+    module.def(
+        "kelvin_text",
+        [](const std::string& text, const std::string& unit) -> py::object {
+            const auto field = karventolumis::field_named(unit);
+            if (!field || karventolumis::quantity_of(*field) != karventolumis::PointField::T_K)
+                throw py::value_error("kelvin_text: the unit is T_K or T_C");
+            const std::string k = karventolumis::kelvin_text(
+                text, *field == karventolumis::PointField::T_C
+                          ? karventolumis::TemperatureUnit::Celsius
+                          : karventolumis::TemperatureUnit::Kelvin);
+            if (k.empty()) return py::none();
+            return py::str(k);
+        },
+        py::arg("text"), py::arg("unit"),
+        "The kelvin text of a temperature typed as the field `unit` (T_K or T_C), exact on "
+        "its digits; None when it is not a plain decimal or lies beyond the doubles.");
+    module.def(
+        "bar_text",
+        [](const std::string& text, const std::string& unit) -> py::object {
+            const auto field = karventolumis::field_named(unit);
+            if (!field || karventolumis::quantity_of(*field) != karventolumis::PointField::P_bar)
+                throw py::value_error("bar_text: the unit is P_bar or P_MPa");
+            const std::string b = karventolumis::bar_text(
+                text, *field == karventolumis::PointField::P_MPa
+                          ? karventolumis::PressureUnit::Megapascal
+                          : karventolumis::PressureUnit::Bar);
+            if (b.empty()) return py::none();
+            return py::str(b);
+        },
+        py::arg("text"), py::arg("unit"),
+        "The bar text of a pressure typed as the field `unit` (P_bar or P_MPa), exact on its "
+        "digits; None when it is not a plain decimal or lies beyond the doubles.");
+    module.def(
+        "escaped", [](const std::string& text) { return karventolumis::escaped(text); },
+        py::arg("text"),
+        "shown() without the quotes: a column's name as written, inside a message.");
+    module.def(
+        "shown", [](const std::string& text) { return karventolumis::shown(text); }, py::arg("text"),
+        "A text of the input inside a message, as every face shows it: in double quotes, "
+        "control characters and bytes that are not UTF-8 escaped as \\xHH, cut after 40 "
+        "characters with '...'.");
 }

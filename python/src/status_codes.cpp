@@ -1,4 +1,6 @@
 #include "status_codes.h"
+#include "point_text/refusal_notes.h"
+#include "point_text/status_words.h"
 
 #include <array>
 #include <atomic>
@@ -89,7 +91,8 @@ std::uint8_t refusal_detail(const Co2Refusal& refusal) {
                                      static_cast<unsigned>(refusal.side));
 }
 
-std::string refusal_note(std::uint8_t code, std::uint8_t detail, double limit, double value) {
+std::string refusal_note(std::uint8_t code, std::uint8_t detail, double limit, double value,
+                         InputUnits units) {
     if (code == code_malformed) {
         return "salinity_permil beyond the single-precision range, in which it is read";
     }
@@ -104,7 +107,7 @@ std::string refusal_note(std::uint8_t code, std::uint8_t detail, double limit, d
     refusal.side = static_cast<LimitSide>(detail & 3u);
     refusal.limit = limit;
     refusal.value = value;
-    return karventolumis::refusal_note(refusal);
+    return karventolumis::refusal_note(refusal, units);
 }
 
 }  // namespace karventolumis::python

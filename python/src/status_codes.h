@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/co2_solubility.h"
+#include "point_text/unit_text.h"
 
 namespace karventolumis::python {
 
@@ -37,6 +38,8 @@ std::uint8_t refusal_detail(const Co2Refusal& refusal);
 
 // The library's note on a refusal, from its code, detail byte, limit and value; the reason
 // for a malformed input; empty for every other code.
-std::string refusal_note(std::uint8_t code, std::uint8_t detail, double limit, double value);
+// The note speaks in the units the point's temperature and pressure were given in.
+std::string refusal_note(std::uint8_t code, std::uint8_t detail, double limit, double value,
+                         InputUnits units = {});
 
 }  // namespace karventolumis::python

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "model/co2_solubility.h"
 #include "tests/batch/batch_run.h"
+#include "point_text/refusal_notes.h"
+#include "point_text/unit_text.h"
 
 namespace karventolumis {
 namespace {
@@ -33,6 +36,42 @@ std::vector<std::string> results_of(const std::string& output, std::size_t input
         results.push_back(tail);
     }
     return results;
+}
+
+// The results of rows given in T_C and P_MPa against the same rows given in K and bar: the
+// same m_CO2 and status, and a note on the same limit in the units of the input, its
+// quantity named T_C or P_MPa and each number reading back, through the unit rule, as the
+// double of the K or bar note's number.
+void expect_same_results_in_input_units(const std::vector<std::string>& from_c,
+                                        const std::vector<std::string>& from_k) {
+    ASSERT_EQ(from_c.size(), from_k.size());
+    const auto words = [](const std::string& text) {
+        std::vector<std::string> w;
+        std::size_t at = 0;
+        while (at <= text.size()) {
+            const std::size_t end = std::min(text.find_first_of(" ,", at), text.size());
+            w.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        return w;
+    };
+    for (std::size_t i = 0; i < from_c.size(); ++i) {
+        const std::vector<std::string> c = words(from_c[i]);
+        const std::vector<std::string> k = words(from_k[i]);
+        ASSERT_EQ(c.size(), k.size()) << from_c[i] << " | " << from_k[i];
+        const bool temperature = from_k[i].find("T_K") != std::string::npos;
+        for (std::size_t w = 0; w < c.size(); ++w) {
+            if (c[w] == k[w]) continue;
+            if (k[w] == "T_K" || k[w] == "P_bar" || k[w] == "bar") {
+                EXPECT_EQ(c[w], k[w] == "T_K" ? "T_C" : k[w] == "P_bar" ? "P_MPa" : "MPa") << from_c[i];
+                continue;
+            }
+            const double in_c = temperature
+                                    ? parse_temperature_K(c[w], TemperatureUnit::Celsius).value
+                                    : parse_pressure_bar(c[w], PressureUnit::Megapascal).value;
+            EXPECT_EQ(in_c, parse_decimal(k[w]).value) << from_c[i] << " | " << from_k[i];
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -68,7 +107,8 @@ TEST(Units, CelsiusAndMegapascalGiveTheKelvinAndBarResults) {
     ASSERT_EQ(k.exit_status, 0) << k.standard_error;
     const std::vector<std::string> from_c = results_of(c.standard_output, 4);
     ASSERT_EQ(from_c.size(), 2 * std::size(unit_pairs));
-    EXPECT_EQ(from_c, results_of(k.standard_output, 4));
+    expect_same_results_in_input_units(from_c, results_of(k.standard_output, 4));
+    EXPECT_NE(c.standard_output.find(",range,P_MPa at or above 200.1\n"), std::string::npos);
     // Some rows are computed, some refused: both kinds are compared.
     EXPECT_NE(c.standard_output.find(",ok,"), std::string::npos);
     EXPECT_NE(c.standard_output.find(",range,"), std::string::npos);
@@ -86,7 +126,7 @@ TEST(Units, GridInCelsiusAndMegapascalGivesTheKelvinAndBarGrid) {
               "function,T_C,P_MPa,salinity_permil,m_CO2,status,note");
     const std::vector<std::string> from_c = results_of(c.standard_output, 4);
     ASSERT_EQ(from_c.size(), 2u * 10001);
-    EXPECT_EQ(from_c, results_of(k.standard_output, 4));
+    expect_same_results_in_input_units(from_c, results_of(k.standard_output, 4));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -42,6 +42,11 @@ const ListCase lists[] = {
     {"kelvin_steps",             "273.15:313.15:10",  {"273.15", "283.15", "293.15", "303.15", "313.15"}},
     {"eighteen_digits",          "0.000000000000000001:0.000000000000000003:0.000000000000000001",
                                  {"0.000000000000000001", "0.000000000000000002", "0.000000000000000003"}},
+    // Beyond 18 digits: every face takes up to 36 significant digits at a common scale.
+    {"twenty_digits",            "1:1.0000000000000000002:0.0000000000000000001",
+                                 {"1", "1.0000000000000000001", "1.0000000000000000002"}},
+    {"thirty_six_digits",        "0:2e-35:1e-35",     {"0", "0.00000000000000000000000000000000001",
+                                                       "0.00000000000000000000000000000000002"}},
 };
 
 class ValueListTest : public ::testing::TestWithParam<ListCase> {};
@@ -98,7 +103,8 @@ const BadList bad_lists[] = {
     {"console_exponent",     "3.0D2",       "\"3.0D2\" is not a plain decimal number"},
     {"infinity_in_a_range",  "0:inf:1",     "\"inf\" in \"0:inf:1\" is not a plain decimal number"},
     {"empty_item",           "1,,2",        "an empty item in \"1,,2\""},
-    {"too_many_digits",      "0:1e30:1",    "\"0:1e30:1\" needs more than 18 significant digits at a common scale"},
+    {"too_many_digits",      "0:1e36:1",    "\"0:1e36:1\" needs more than 36 significant digits at a common scale"},
+    {"huge_range",           "0:1e30:1",    "\"0:1e30:1\" gives more than 1000000 values in one column"},
     {"too_many_values",      "0:1:1e-7",    "\"0:1:1e-7\" gives more than 1000000 values in one column"},
     {"too_large",            "1e400",       "\"1e400\" is too large for double precision"},
 };

@@ -18,7 +18,17 @@ set(expected
   karventolumis/model/co2_solubility.h
   karventolumis/model/coefficient_table.h
   karventolumis/model/input_checks.h
-  karventolumis/model/math_errors.h)
+  karventolumis/model/math_errors.h
+  karventolumis/point_text/decimal_range.h
+  karventolumis/point_text/fixed_point_text.h
+  karventolumis/point_text/number_text.h
+  karventolumis/point_text/point_fields.h
+  karventolumis/point_text/quantity_names.h
+  karventolumis/point_text/quoted_text.h
+  karventolumis/point_text/refusal_notes.h
+  karventolumis/point_text/refusal_sentences.h
+  karventolumis/point_text/status_words.h
+  karventolumis/point_text/unit_text.h)
 
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"

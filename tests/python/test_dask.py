@@ -40,7 +40,7 @@ def test_functions_applied_to_dask_arrays_stay_lazy(example):
     assert isinstance(lazy, da.Array) and lazy.shape == (300, 300)
     assert lazy.compute().tobytes() == numpy_grid(T_K, P_bar).tobytes()
     T_C = da.from_array(np.array([25.0, 600.0]), chunks=1)
-    with pytest.raises(karventolumis.InputRefused, match="T_K at or above 533.2"):
+    with pytest.raises(karventolumis.InputRefused, match="T_C at or above 260.05"):
         karventolumis.co2_molality(T_C=T_C, P_bar=100.0, errors="raise").compute()
 
 

@@ -158,6 +158,7 @@ def test_value_lists_are_decimals_read_as_typed(text, values):
     ("1,,2", "empty item"), ("1:2", "not a range"), ("1:2:0", "step is zero"),
     ("1:2:-1", "leads away"), ("abc", "not a plain decimal"), ("1:x:1", "not a plain decimal"),
     ("inf", "not a plain decimal"), ("0:1e7:1", "more than"),
+    ("0:1e36:1", "more than 36 significant digits"),
 ])
 def test_value_list_errors(text, message):
     with pytest.raises(ValueListError, match=message):
@@ -166,8 +167,10 @@ def test_value_list_errors(text, message):
 
 def test_celsius_conversion_is_exact_in_decimal():
     assert celsius_to_kelvin("0.2") == "273.35" and celsius_to_kelvin("-273.15") == "0"
-    with pytest.raises(ValueListError, match="too many digits"):
-        celsius_to_kelvin("1e-300")
+    # Exact however small: the library's rule has no digit budget of its own.
+    assert celsius_to_kelvin("1e-300") == "273.15" + "0" * 297 + "1"
+    with pytest.raises(ValueListError, match="cannot be converted"):
+        celsius_to_kelvin("1e999")
 
 
 def run_plot(*arguments, cwd):

@@ -149,9 +149,9 @@ test("curves: the range in its own unit, JSON or CSV, bounded", async () => {
     { query: "function=1&T_K=300&P_bar=1&m_NaCl=0", message: /exactly one field written as a range/ },
     { query: "function=1&T_K=300:310:1&P_bar=1:2:1&m_NaCl=0", message: /exactly one field/ },
     { query: "function=1&T_K=300&P_bar=1:100000:1&m_NaCl=0", message: /at most 2001 points/ },
-    { query: "function=1&T_K=300&P_bar=1:10:0&m_NaCl=0", message: /STEP must not be 0/ },
-    { query: "function=1&T_K=300&P_bar=10:1:1&m_NaCl=0", message: /from START toward END/ },
-    { query: "function=1&T_K=300&P_bar=1:x:1&m_NaCl=0", message: /plain decimals/ },
+    { query: "function=1&T_K=300&P_bar=1:10:0&m_NaCl=0", message: /the step is zero/ },
+    { query: "function=1&T_K=300&P_bar=10:1:1&m_NaCl=0", message: /the step leads away from the end/ },
+    { query: "function=1&T_K=300&P_bar=1:x:1&m_NaCl=0", message: /"x" in "1:x:1" is not a plain decimal number/ },
     { query: "function=1&T_K=abc&P_bar=1:10:1&m_NaCl=0", message: /T_K: "abc" is not a number/ },
     { query: "function=1&T_K=300&P_bar=1:10:1&m_NaCl=0&format=xml", message: /format "xml"/ },
   ];

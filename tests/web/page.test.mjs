@@ -139,7 +139,7 @@ test("bad input shows an error next to its field and no result", async () => {
   await page.fill("#curve-step", "0");
   await page.click("#draw");
   await page.waitForSelector("#curve-form:not([data-busy])");
-  assert.match(await text("#curve-error"), /STEP must not be 0/);
+  assert.match(await text("#curve-error"), /the step is zero/);
 });
 
 test("the isotherm is drawn from the API's points, refused points as gaps", async () => {

@@ -6,7 +6,6 @@
 #include "dialogue/dialogue_texts.h"
 #include "web/point_input.h"
 #include "web/point_results.h"
-#include "web/refusal_words.h"
 
 namespace karventolumis::web {
 namespace {
@@ -79,10 +78,18 @@ TEST(ReadPoint, NamesTheFieldOfEachProblem) {
 }
 
 TEST(PointResults, RefusalsCarryTheConsolesWordsAndTheLimit) {
-    EXPECT_EQ(refusal_words(InputRefusal::Range), dialogue_text::range_warning);
-    EXPECT_EQ(refusal_words(InputRefusal::Vapor), dialogue_text::vapor_refusal);
-    EXPECT_EQ(refusal_words(InputRefusal::Hydrate), dialogue_text::hydrate_refusal);
-    EXPECT_EQ(range_warning_title, dialogue_text::range_warning_title);
+    // The page's sentence is the one the dialogue prints, for each kind of refusal.
+    struct Case {
+        const char* T_K;
+        const char* P_bar;
+        std::string_view sentence;
+    };
+    for (const Case& c : {Case{"373.15", "1", dialogue_text::vapor_refusal},
+                          Case{"275", "100", dialogue_text::hydrate_refusal}}) {
+        const PointInput p = read_ok({{"function", "1"}, {"T_K", c.T_K}, {"P_bar", c.P_bar}, {"m_NaCl", "0"}});
+        const auto o = evaluate_points(std::span(&p, 1));
+        EXPECT_EQ(result_json(p, o[0])["message"], c.sentence) << c.T_K << " K " << c.P_bar << " bar";
+    }
 
     const PointInput hot = read_ok({{"function", "1"}, {"T_K", "600"}, {"P_bar", "1"}, {"m_NaCl", "0"}});
     const auto outcomes = evaluate_points(std::span(&hot, 1));
@@ -105,6 +112,37 @@ TEST(PointResults, CsvHasTheBatchColumnsAndShortestMolality) {
     EXPECT_EQ(console_molality_text(outcomes[0].molality), ".9356");
     EXPECT_EQ(console_molality_text(0.0325), ".0325");
     EXPECT_EQ(console_molality_text(1.04462580505612), "1.0446");
+}
+
+}  // namespace
+}  // namespace karventolumis::web
+
+namespace karventolumis::web {
+namespace {
+
+// A refused point is noted in the units its temperature and pressure were given in, in the
+// JSON answer and in the CSV table alike; field names are matched without regard to case.
+TEST(PointResults, NotesSpeakInTheUnitsOfTheInput) {
+    struct Case {
+        FieldTexts fields;
+        const char* note;
+    };
+    const Case cases[] = {
+        {{{"function", "1"}, {"T_C", "300"}, {"P_bar", "100"}, {"m_NaCl", "0"}}, "T_C at or above 260.05"},
+        {{{"function", "1"}, {"T_K", "278.15"}, {"P_MPa", "10"}, {"m_NaCl", "0"}},
+         "P_MPa at or above the hydrate pressure 2.241 MPa"},
+        {{{"function", "1"}, {"t_c", "5"}, {"p_mpa", "10"}, {"M_NaCl", "0"}},
+         "P_MPa at or above the hydrate pressure 2.241 MPa"},
+        {{{"function", "1"}, {"T_K", "278.15"}, {"P_bar", "100"}, {"m_NaCl", "0"}},
+         "P_bar at or above the hydrate pressure 22.41 bar"},
+    };
+    for (const Case& c : cases) {
+        const PointInput p = read_ok(c.fields);
+        const auto o = evaluate_points(std::span(&p, 1));
+        const auto j = result_json(p, o[0]);
+        EXPECT_EQ(j["note"], c.note);
+        EXPECT_NE(result_csv(std::span(&p, 1), o).find(c.note), std::string::npos) << c.note;
+    }
 }
 
 }  // namespace

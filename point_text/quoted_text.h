@@ -1,14 +1,17 @@
 #pragma once
-// Input text inside the batch program's messages. A table's header, its fields and a file
-// name are written by someone else: raw, an escape sequence among them would reach the
-// user's terminal (retitle the window, clear the screen) and a megabyte field would fill
-// it. Every piece of input text in a message goes through here.
+// Input text inside messages, the same in every face (batch, web, Python). A table's
+// header, its fields, a form's field and a file name are written by someone else: raw, an
+// escape sequence among them would reach the user's terminal (retitle the window, clear the
+// screen) and a megabyte field would fill it. Every piece of input text in a message goes
+// through here.
+//
+// Installed as <karventolumis/point_text/quoted_text.h>.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace karventolumis::batch {
+namespace karventolumis {
 
 // As many characters as a message shows of one piece of input text.
 inline constexpr std::size_t longest_shown_text = 40;
@@ -21,4 +24,4 @@ std::string escaped(std::string_view text, std::size_t longest = longest_shown_t
 // escaped(text) in double quotes: a field's value in a message.
 std::string shown(std::string_view text);
 
-}  // namespace karventolumis::batch
+}  // namespace karventolumis

@@ -1,6 +1,6 @@
-#include "batch/message_text.h"
+#include "point_text/quoted_text.h"
 
-namespace karventolumis::batch {
+namespace karventolumis {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::string escaped(std::string_view text, std::size_t longest) {
 
 std::string shown(std::string_view text) { return '"' + escaped(text) + '"'; }
 
-}  // namespace karventolumis::batch
+}  // namespace karventolumis

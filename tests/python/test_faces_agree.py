@@ -1,0 +1,149 @@
+"""One table of tricky rows through three faces: the batch program, the Python command and
+the web server's API. For the same text they give the same status, note and m_CO2 text, and
+batch and the Python command the same exit status: mixed-case headers, degrees Celsius and
+MPa (notes in those units), an escape sequence in a field, refusals of every kind, a math
+stop, and a range beyond 18 significant digits."""
+
+import csv
+import io
+import json
+import os
+import pathlib
+import subprocess
+import sys
+import urllib.parse
+import urllib.request
+
+import pytest
+
+import karventolumis
+
+BATCH = os.environ.get("KARVENTOLUMIS_BATCH")
+WEB = os.environ.get("KARVENTOLUMIS_WEB")
+pytestmark = pytest.mark.skipif(not BATCH or not WEB,
+                                reason="needs karventolumis-batch and karventolumis-web")
+
+HEADER = "Function,t_c,P_MPA,m_nacl,Salinity_Permil,na,K,mg,CA,cl,so4"
+ROWS = [
+    "1,25,10,1,,,,,,,",             # ok
+    "1,0.01,20.01,0,,,,,,,",        # the unit rule on the digits
+    "1,300,10,0,,,,,,,",            # T_C at or above 260.05
+    "1,-1,10,0,,,,,,,",             # T_C at or below -0.65
+    "1,5,10,0,,,,,,,",              # P_MPa at or above the hydrate pressure 2.241 MPa
+    "1,100,0.05,0,,,,,,,",          # P_MPa at or below the vapour pressure
+    "1,25,250,0,,,,,,,",            # P_MPa at or above 200.1
+    "1,25,10,5,,,,,,,",             # m_NaCl at or above 4.5
+    "2,25,10,,35,,,,,,",            # seawater
+    "2,25,10,,300,,,,,,",           # NaCl-equivalent molality of the salinity
+    "2,25,10,,1000,,,,,,",          # M6103 divide by zero
+    "3,60,20,,,1.2,0.02,0.05,0.03,1.34,0.02",  # brine
+    "3,25,10,,,4,0,0.5,0,1,0",      # Na+K+Mg+Ca at or above 4.5
+]
+MALFORMED = "1,3\x1b[31mX,10,0,,,,,,,"   # an escape sequence in the temperature
+
+
+def table(rows):
+    return HEADER + "\n" + "\n".join(rows) + "\n"
+
+
+def run(command, text, tmp_path):
+    source = tmp_path / "table.csv"
+    source.write_text(text)
+    package_parent = pathlib.Path(karventolumis.__file__).resolve().parents[1]
+    environment = {**os.environ, "PYTHONPATH": str(package_parent)}
+    return subprocess.run([*command, str(source)], capture_output=True, text=True,
+                          env=environment, timeout=120)
+
+
+def results(output):
+    """(m_CO2, status, note) of each row of a CSV output, m_CO2 as text ('' when none)."""
+    rows = list(csv.DictReader(io.StringIO(output)))
+    return [(r["m_CO2"], r["status"], r["note"]) for r in rows]
+
+
+@pytest.fixture(scope="module")
+def server():
+    process = subprocess.Popen([WEB, "--host", "127.0.0.1", "--port", "0"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        line = process.stdout.readline()
+        base = line[line.index("http://127.0.0.1:"):].split()[0].rstrip("/")
+        yield base
+    finally:
+        process.terminate()
+        process.wait(timeout=10)
+
+
+def web_points(base, rows):
+    names = HEADER.split(",")
+    points = [{name: text for name, text in zip(names, row.split(",")) if text}
+              for row in rows]
+    request = urllib.request.Request(base + "/api/co2", data=json.dumps(points).encode(),
+                                     headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(request, timeout=30) as answer:
+        return [(r["m_CO2"] or "", r["status"], r["note"]) for r in json.load(answer)]
+
+
+PYTHON_COMMAND = [sys.executable, "-m", "karventolumis", "evaluate"]
+
+
+def test_the_same_rows_give_the_same_words_in_every_face(server, tmp_path):
+    batch = run([BATCH], table(ROWS), tmp_path)
+    python = run(PYTHON_COMMAND, table(ROWS), tmp_path)
+    assert batch.returncode == python.returncode == 0, batch.stderr + python.stderr
+    from_batch = results(batch.stdout)
+    assert results(python.stdout) == from_batch
+    assert web_points(server, ROWS) == from_batch
+    notes = [note for _, _, note in from_batch]
+    statuses = [status for _, status, _ in from_batch]
+    assert "T_C at or above 260.05" in notes and "T_C at or below -0.65" in notes
+    assert "P_MPa at or above the hydrate pressure 2.241 MPa" in notes
+    assert "P_MPa at or above 200.1" in notes
+    assert {"ok", "range", "vapour", "hydrate",
+            "M6103 floating-point error: divide by zero"} <= set(statuses)
+
+
+def test_a_malformed_row_is_marked_and_escaped_alike(server, tmp_path):
+    rows = [ROWS[0], MALFORMED, ROWS[2]]
+    batch = run([BATCH], table(rows), tmp_path)
+    python = run(PYTHON_COMMAND, table(rows), tmp_path)
+    assert batch.returncode == python.returncode == 1
+    from_batch = results(batch.stdout)
+    assert from_batch[1][1] == "malformed" and "\x1b" not in from_batch[1][2]
+    assert results(python.stdout) == from_batch
+    assert '"3\\x1b[31mX"' in from_batch[1][2]
+    # The web server refuses such a point with the same escaped text.
+    names = HEADER.split(",")
+    point = {name: text for name, text in zip(names, MALFORMED.split(",")) if text}
+    request = urllib.request.Request(server + "/api/co2", data=json.dumps(point).encode())
+    with pytest.raises(urllib.error.HTTPError) as refused:
+        urllib.request.urlopen(request, timeout=30)
+    assert '"3\\x1b[31mX"' in json.load(refused.value)["error"]
+
+
+def test_a_missing_column_ends_both_commands_with_status_2(tmp_path):
+    text = "Function,t_c,m_NaCl\n1,25,1\n"
+    batch = run([BATCH], text, tmp_path)
+    python = run(PYTHON_COMMAND, text, tmp_path)
+    assert batch.returncode == python.returncode == 2
+    assert "Traceback" not in python.stderr and "P_bar" in python.stderr
+    assert batch.stdout == python.stdout == ""
+
+
+def test_a_range_of_twenty_digits_gives_the_same_points(server, tmp_path):
+    salt = "1:1.0000000000000000002:0.0000000000000000001"
+    batch = subprocess.run([BATCH, "--grid", "--function", "1", "--T_C", "25", "--P_MPa", "10",
+                            "--m_NaCl", salt], capture_output=True, text=True, timeout=60)
+    assert batch.returncode == 0, batch.stderr
+    from_batch = results(batch.stdout)
+    query = urllib.parse.urlencode({"function": 1, "T_C": 25, "P_MPa": 10, "m_NaCl": salt,
+                                    "format": "csv"})
+    with urllib.request.urlopen(f"{server}/api/curve?{query}", timeout=30) as answer:
+        from_web = results(answer.read().decode())
+    from karventolumis.decimal_values import parse_value_list
+    values = parse_value_list(salt)
+    from_python = [(repr(float(m)), "ok", "") for m in
+                   karventolumis.co2_molality(T_K=298.15, P_bar=100.0,
+                                              m_NaCl=[v for _, v in values])]
+    assert len(from_batch) == 3
+    assert from_web == from_batch == from_python
