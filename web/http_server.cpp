@@ -249,8 +249,11 @@ int HttpServer::listen(const std::string& host, int port, std::string& failure) 
 
 bool HttpServer::loopback_only() const {
     beast::error_code ec;
-    const auto endpoint = state_->acceptor.local_endpoint(ec);
-    return !ec && endpoint.address().is_loopback();
+    const auto address = state_->acceptor.local_endpoint(ec).address();
+    if (ec) return false;
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        return address.to_v6().to_v4().is_loopback();  // ::ffff:127.0.0.1
+    return address.is_loopback();
 }
 
 void HttpServer::run() {
