@@ -130,8 +130,15 @@ HttpResponse refusal_response(const RequestError& error) {
     return json_response(body, error.http_status);
 }
 
+bool long_to_answer(const HttpRequest& request) {
+    // A curve has up to 2001 points; a body of 16 KiB holds some 250.
+    constexpr std::size_t long_body_bytes = 16 * 1024;
+    return request.body().size() > long_body_bytes || request.target().starts_with("/api/curve");
+}
+
 HttpHandlers api_handlers(const LoadedAssets& assets) {
-    return {[&assets](const HttpRequest& request) { return answer_request(request, assets); }, refusal_response};
+    return {[&assets](const HttpRequest& request) { return answer_request(request, assets); }, long_to_answer,
+            refusal_response};
 }
 
 }  // namespace karventolumis::web

@@ -28,7 +28,10 @@ HttpResponse answer_request(const HttpRequest& request, const LoadedAssets& asse
 // The answer to a refused request: its message as JSON, with its status.
 HttpResponse refusal_response(const RequestError& error);
 
-// The two above for the transport. `assets` must outlive the server.
+// Whether the request may take long to answer: a curve, or a body of many points.
+bool long_to_answer(const HttpRequest& request);
+
+// The three above for the transport. `assets` must outlive the server.
 HttpHandlers api_handlers(const LoadedAssets& assets);
 
 }  // namespace karventolumis::web

@@ -4,13 +4,16 @@
 #include <iterator>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -34,8 +37,8 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
 // What one connection holds between requests: its read buffer is bounded (a header fits,
-// a body passes through it into the request).
-constexpr std::size_t connection_buffer_bytes = 16 * 1024;
+// a body passes through it into the request) and given back when it grew past a header.
+constexpr std::size_t connection_buffer_bytes = 64 * 1024;
 // After a refusal the rest of what the client sends is read and dropped for a moment, so
 // that the refusal reaches it rather than a reset.
 constexpr auto linger_time = std::chrono::seconds(1);
@@ -52,8 +55,8 @@ void give_back_free_memory() {
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(tcp::socket socket, const HttpHandlers& handlers)
-        : stream_(std::move(socket)), handlers_(handlers) {}
+    Connection(tcp::socket socket, const HttpHandlers& handlers, asio::thread_pool& compute)
+        : stream_(std::move(socket)), handlers_(handlers), compute_(compute) {}
 
     void start() {
         asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read_request(); });
@@ -62,6 +65,7 @@ public:
 private:
     void read_request() {
         parser_.emplace();
+        if (buffer_.capacity() > connection_buffer_bytes / 4) buffer_.shrink_to_fit();
         parser_->header_limit(static_cast<std::uint32_t>(max_header_bytes));
         parser_->body_limit(max_body_bytes);
         version_ = 11;
@@ -96,17 +100,38 @@ private:
                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_body(ec); });
     }
 
+    // A request that takes long to answer is computed on the pool, away from the threads
+    // that read and write, so that it never stalls other connections' reads (nor lets their
+    // deadlines pass while their bytes wait unread); the request has no deadline while it
+    // waits there, and its answer is written on the connection's strand. A quick one is
+    // answered where it was read, sparing the two hand-overs.
     void on_body(beast::error_code ec) {
         if (ec) return on_read_error(ec);
-        const HttpRequest request = parser_->release();
-        parser_.reset();
-        HttpResponse response;
-        try {
-            response = handlers_.answer(request);
-        } catch (...) {
-            return close();
+        HttpRequest request = parser_->release();
+        if (!handlers_.long_to_answer(request)) {
+            auto [answered, response] = answer(request);
+            if (!answered) return close();
+            return send(std::move(response), request.keep_alive(), request.method() == http::verb::head, false);
         }
-        send(std::move(response), request.keep_alive(), request.method() == http::verb::head, false);
+        stream_.expires_never();
+        asio::post(compute_, [self = shared_from_this(), request = std::move(request)] {
+            auto [answered, response] = self->answer(request);
+            asio::post(self->stream_.get_executor(),
+                       [self, answered = answered, keep_alive = request.keep_alive(),
+                        head_only = request.method() == http::verb::head,
+                        response = std::move(response)]() mutable {
+                           if (!answered) return self->close();
+                           self->send(std::move(response), keep_alive, head_only, false);
+                       });
+        });
+    }
+
+    std::pair<bool, HttpResponse> answer(const HttpRequest& request) const {
+        try {
+            return {true, handlers_.answer(request)};
+        } catch (...) {
+            return {false, {}};
+        }
     }
 
     void on_read_error(beast::error_code ec) {
@@ -175,6 +200,7 @@ private:
 
     beast::tcp_stream stream_;
     const HttpHandlers& handlers_;
+    asio::thread_pool& compute_;
     beast::flat_buffer buffer_{connection_buffer_bytes};
     std::optional<http::request_parser<http::string_body>> parser_;
     std::optional<http::response<http::empty_body>> go_on_;  // 100 Continue
@@ -191,6 +217,8 @@ struct HttpServer::State {
     asio::io_context io{static_cast<int>(threads)};
     tcp::acceptor acceptor{io};
     asio::steady_timer accept_retry{io};
+    // Destroyed first: a computation under way ends before the connections it holds.
+    asio::thread_pool compute{threads};
 
     void accept() {
         acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
@@ -206,7 +234,7 @@ struct HttpServer::State {
             }
             beast::error_code ignored;
             socket.set_option(tcp::no_delay(true), ignored);
-            std::make_shared<Connection>(std::move(socket), handlers)->start();
+            std::make_shared<Connection>(std::move(socket), handlers, compute)->start();
             accept();
         });
     }
@@ -263,6 +291,9 @@ void HttpServer::run() {
     for (std::thread& t : more) t.join();
 }
 
-void HttpServer::stop() { state_->io.stop(); }
+void HttpServer::stop() {
+    state_->io.stop();
+    state_->compute.stop();
+}
 
 }  // namespace karventolumis::web

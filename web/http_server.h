@@ -2,7 +2,7 @@
 // The HTTP transport: connections accepted and served by a few threads running Boost.Asio,
 // each connection a chain of asynchronous reads and writes rather than a thread of its own,
 // so that slow, idle or hostile clients cost a little memory each and never a turn of a
-// normal client. Every request is held to the limits of request_errors.h:
+// normal client; answers that take long are computed on a pool of threads beside them. Every request is held to the limits of request_errors.h:
 //
 //   - its head and body must arrive whole within request_deadline of the wait's start
 //     (a deadline for the request, not for each read: a trickle of bytes does not extend it);
@@ -35,13 +35,16 @@ inline constexpr std::chrono::seconds response_deadline{30};
 struct HttpHandlers {
     // The response to a request read whole within the limits.
     std::function<HttpResponse(const HttpRequest&)> answer;
+    // Whether answering the request may take long (many points): it is then computed apart.
+    std::function<bool(const HttpRequest&)> long_to_answer;
     // The response to a request refused by the transport (its status in the error).
     std::function<HttpResponse(const RequestError&)> refuse;
 };
 
 class HttpServer {
 public:
-    // `threads`: how many threads run() serves on (at least 1).
+    // `threads`: how many threads read and write, and how many compute long answers (at
+    // least 1 each).
     HttpServer(HttpHandlers handlers, unsigned threads);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
@@ -58,7 +61,8 @@ public:
     // Serves until stop(): on this thread and threads-1 more.
     void run();
 
-    // Ends run() at once, whatever the clients are doing; safe from any thread.
+    // Ends run() at once, whatever the clients are doing; safe from any thread. A
+    // computation under way ends with the server's destruction.
     void stop();
 
 private:

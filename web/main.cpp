@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <pthread.h>
 #include <thread>
@@ -103,9 +104,11 @@ int run(int argc, char** argv) {
         stopper.join();
         throw;
     }
-    // run() returns only when stopped, so the signal thread has already been woken.
+    // run() returns only when stopped, so the signal thread has already been woken. A
+    // computation still under way is not waited for: the server keeps nothing.
     stopper.join();
-    return served;
+    std::cout.flush();
+    std::_Exit(served);
 }
 
 }  // namespace
