@@ -1,138 +1,144 @@
 #include "web/api_server.h"
 
 #include <string>
-#include <sys/socket.h>
 #include <variant>
 
+#include <boost/beast/core/string.hpp>
 #include <nlohmann/json.hpp>
 
 #include "web/curve_points.h"
 #include "web/json_points.h"
 #include "web/point_results.h"
-#include "web/request_errors.h"
+#include "web/request_target.h"
 
 namespace karventolumis::web {
 
 namespace {
 
+namespace http = boost::beast::http;
 using json = nlohmann::ordered_json;
 
 constexpr const char* json_type = "application/json";
+constexpr const char* get_methods = "GET, HEAD";
 
-void send_json(httplib::Response& res, const json& body, int status = 200) {
-    res.status = status;
+HttpResponse response(int status, std::string body, std::string_view content_type) {
+    HttpResponse res{static_cast<http::status>(status), 11};
+    res.set("Content-Security-Policy", content_security_policy);
+    res.set("X-Content-Type-Options", "nosniff");
+    res.set("Referrer-Policy", "no-referrer");
+    res.set(http::field::cache_control, "no-store");
+    res.set(http::field::content_type, content_type);
+    res.body() = std::move(body);
+    return res;
+}
+
+HttpResponse json_response(const json& body, int status = 200) {
     // Texts from the request (a name, a cut-off value) may hold bytes that are not UTF-8.
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), json_type);
+    return response(status, body.dump(-1, ' ', false, json::error_handler_t::replace), json_type);
 }
 
-void send_error(httplib::Response& res, const RequestError& error) {
-    json body = {{"error", error.message}};
-    if (!error.field.empty()) body["field"] = error.field;
-    if (error.index >= 0) body["index"] = error.index;
-    send_json(res, body, error.http_status);
+HttpResponse not_allowed(const HttpRequest& req, const std::string& path, const char* allowed) {
+    HttpResponse res = refusal_response(request_error::method_not_allowed(req.method_string(), path, allowed));
+    res.set(http::field::allow, allowed);
+    return res;
 }
 
-std::string regex_escaped(std::string_view path) {
-    std::string out;
-    for (char c : path) {
-        if (std::string_view(".^$|()[]{}*+?\\").find(c) != std::string_view::npos) out += '\\';
-        out += c;
-    }
-    return out;
+// A body with no Content-Type is read as JSON too; one declared as anything else (a form,
+// as `curl -d` sends) is refused rather than guessed at.
+bool declared_json_or_nothing(std::string_view content_type) {
+    std::string_view media = content_type.substr(0, content_type.find(';'));
+    while (!media.empty() && (media.back() == ' ' || media.back() == '\t')) media.remove_suffix(1);
+    while (!media.empty() && (media.front() == ' ' || media.front() == '\t')) media.remove_prefix(1);
+    return content_type.empty() || boost::beast::iequals(media, json_type);
 }
 
-void post_co2(const httplib::Request& req, httplib::Response& res) {
-    auto request = read_points_json(req.body);
-    if (auto* error = std::get_if<RequestError>(&request)) return send_error(res, *error);
+HttpResponse post_co2(const HttpRequest& req) {
+    const auto content_type = req[http::field::content_type];
+    if (!declared_json_or_nothing(content_type))
+        return refusal_response(request_error::not_json_content_type(content_type));
+    auto request = read_points_json(req.body());
+    if (auto* error = std::get_if<RequestError>(&request)) return refusal_response(*error);
     const PointsRequest& points = std::get<PointsRequest>(request);
     const auto outcomes = evaluate_points(points.points);
-    if (!points.is_array) return send_json(res, result_json(points.points[0], outcomes[0]));
+    if (!points.is_array) return json_response(result_json(points.points[0], outcomes[0]));
     json results = json::array();
     for (std::size_t i = 0; i < outcomes.size(); ++i)
         results.push_back(result_json(points.points[i], outcomes[i]));
-    send_json(res, results);
+    return json_response(results);
 }
 
-void get_curve(const httplib::Request& req, httplib::Response& res) {
+HttpResponse get_curve(const RequestTarget& target) {
     FieldTexts fields;
     std::string format = "json";
-    for (const auto& [name, value] : req.params) {
+    for (const auto& [name, value] : target.query) {
         if (name == "format") {
             format = value;
         } else {
             fields.push_back({name, value});
         }
     }
-    if (format != "json" && format != "csv") return send_error(res, request_error::bad_format(format));
+    if (format != "json" && format != "csv") return refusal_response(request_error::bad_format(format));
     auto curve = read_curve(fields);
-    if (auto* error = std::get_if<RequestError>(&curve)) return send_error(res, *error);
+    if (auto* error = std::get_if<RequestError>(&curve)) return refusal_response(*error);
     const CurvePoints& c = std::get<CurvePoints>(curve);
     const auto outcomes = evaluate_points(c.points);
     if (format == "csv") {
-        res.set_header("Content-Disposition", "attachment; filename=\"co2_curve.csv\"");
-        res.set_content(result_csv(c.points, outcomes), "text/csv; charset=utf-8");
-        return;
+        HttpResponse res = response(200, result_csv(c.points, outcomes), "text/csv; charset=utf-8");
+        res.set(http::field::content_disposition, "attachment; filename=\"co2_curve.csv\"");
+        return res;
     }
     json points = json::array();
     for (std::size_t i = 0; i < outcomes.size(); ++i) points.push_back(result_json(c.points[i], outcomes[i]));
-    send_json(res, {{"varied", c.varied}, {"x", c.x}, {"points", std::move(points)}});
+    return json_response({{"varied", c.varied}, {"x", c.x}, {"points", std::move(points)}});
+}
+
+HttpResponse route(const HttpRequest& req, const LoadedAssets& assets) {
+    const RequestTarget target = read_target(req.target());
+    const bool get = req.method() == http::verb::get || req.method() == http::verb::head;
+    for (std::size_t i = 0; i < asset_files.size(); ++i) {
+        if (target.path != asset_files[i].url_path) continue;
+        if (!get) return not_allowed(req, target.path, get_methods);
+        return response(200, assets.contents[i], asset_files[i].content_type);
+    }
+    if (target.path == "/api/co2") {
+        if (req.method() != http::verb::post) return not_allowed(req, target.path, "POST");
+        return post_co2(req);
+    }
+    if (target.path == "/api/curve") {
+        if (!get) return not_allowed(req, target.path, get_methods);
+        return get_curve(target);
+    }
+    return json_response({{"error", "no such page or API: " + std::string(req.method_string()) + " " +
+                                        target.path.substr(0, 80)}},
+                         404);
 }
 
 }  // namespace
 
-int WebServer::bind(const std::string& host, int port) {
-    const int bound = port == 0 ? bind_to_any_port(host) : (bind_to_port(host, port) ? port : -1);
-    if (bound <= 0) return -1;
-    // Listening again on a listening socket only changes the length of its queue.
-    ::listen(svr_sock_, SOMAXCONN);
-    return bound;
+HttpResponse answer_request(const HttpRequest& request, const LoadedAssets& assets) {
+    try {
+        return route(request, assets);
+    } catch (const std::exception&) {
+        return json_response({{"error", "internal error"}}, 500);
+    }
 }
 
-void set_up_server(httplib::Server& server, const LoadedAssets& assets) {
-    server.set_default_headers({
-        {"Content-Security-Policy", content_security_policy},
-        {"X-Content-Type-Options", "nosniff"},
-        {"Referrer-Policy", "no-referrer"},
-        {"Cache-Control", "no-store"},
-    });
-    server.set_payload_max_length(max_body_bytes);
-    // A response goes out in two writes (headers, body): without this the second waits for
-    // the client's delayed acknowledgement, some 40 ms per request.
-    server.set_tcp_nodelay(true);
-    server.set_keep_alive_max_count(1000);
-    server.set_keep_alive_timeout(2);
-    server.set_read_timeout(5);
-    server.set_write_timeout(5);
-    // A thread per open connection: enough for a browser's connections and a load test's.
-    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+HttpResponse refusal_response(const RequestError& error) {
+    json body = {{"error", error.message}};
+    if (!error.field.empty()) body["field"] = error.field;
+    if (error.index >= 0) body["index"] = error.index;
+    return json_response(body, error.http_status);
+}
 
-    for (std::size_t i = 0; i < asset_files.size(); ++i) {
-        const AssetFile& file = asset_files[i];
-        const std::string& content = assets.contents[i];
-        server.Get(regex_escaped(file.url_path), [&content, &file](const httplib::Request&, httplib::Response& res) {
-            res.set_content(content, std::string(file.content_type));
-        });
-    }
-    server.Post("/api/co2", post_co2);
-    server.Get("/api/curve", get_curve);
+bool long_to_answer(const HttpRequest& request) {
+    // A curve has up to 2001 points; a body of 16 KiB holds some 250.
+    constexpr std::size_t long_body_bytes = 16 * 1024;
+    return request.body().size() > long_body_bytes || request.target().starts_with("/api/curve");
+}
 
-    // Statuses set without a body (no route, a body past the limit, a bad request line) get
-    // a JSON message; the handlers' own error bodies are left as they are.
-    server.set_error_handler(httplib::Server::HandlerWithResponse(
-        [](const httplib::Request& req, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        if (res.status == 413) {
-            send_error(res, request_error::body_too_large());
-        } else if (res.status == 404) {
-            send_json(res, {{"error", "no such page or API: " + req.method + " " + req.path.substr(0, 80)}}, 404);
-        } else {
-            send_json(res, {{"error", std::string("HTTP ") + std::to_string(res.status)}}, res.status);
-        }
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        send_json(res, {{"error", "internal error"}}, 500);
-    });
+HttpHandlers api_handlers(const LoadedAssets& assets) {
+    return {[&assets](const HttpRequest& request) { return answer_request(request, assets); }, long_to_answer,
+            refusal_response};
 }
 
 }  // namespace karventolumis::web

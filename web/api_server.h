@@ -1,16 +1,17 @@
 #pragma once
-// The HTTP face: the page's files from the fixed list, the JSON API, the limits on what a
-// request may ask, and the headers every response carries.
+// The HTTP face: the page's files from the fixed list, the JSON API, and the headers every
+// response carries. The transport (http_server.h) reads requests within the limits and
+// hands them here.
 //
 //   GET  /                 the page (and its script, style and chart library)
 //   POST /api/co2          one point (a JSON object) or many (an array): the results
 //   GET  /api/curve?...    the points of a range of one field: JSON, or CSV with format=csv
 //
-// A bad request is answered with {"error": message, "field": name, "index": i} and 400, or
-// 413 past the body or point limits.
+// HEAD is answered wherever GET is. A bad request is answered with {"error": message,
+// "field": name, "index": i} and 400, or 413 past the body or point limits; another method
+// on a known path with 405 and Allow; a body sent as something other than JSON with 415.
 
-#include <httplib.h>
-
+#include "web/http_server.h"
 #include "web/web_assets.h"
 
 namespace karventolumis::web {
@@ -21,17 +22,16 @@ inline constexpr const char* content_security_policy =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
     "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
-// cpp-httplib's server with a listen queue long enough for a burst of connections: the
-// library's own queue holds 5, and a connection past it waits a second for its retried SYN.
-class WebServer : public httplib::Server {
-public:
-    // Binds host:port (port 0: one the system picks) and lengthens the queue. Returns the
-    // port bound, or -1.
-    int bind(const std::string& host, int port);
-};
+// The answer to a request read whole.
+HttpResponse answer_request(const HttpRequest& request, const LoadedAssets& assets);
 
-// Registers the routes and sets the limits, timeouts and headers. `assets` must outlive the
-// server.
-void set_up_server(httplib::Server& server, const LoadedAssets& assets);
+// The answer to a refused request: its message as JSON, with its status.
+HttpResponse refusal_response(const RequestError& error);
+
+// Whether the request may take long to answer: a curve, or a body of many points.
+bool long_to_answer(const HttpRequest& request);
+
+// The three above for the transport. `assets` must outlive the server.
+HttpHandlers api_handlers(const LoadedAssets& assets);
 
 }  // namespace karventolumis::web

@@ -1,6 +1,8 @@
 #include "web/json_points.h"
 
 #include <cmath>
+#include <set>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -41,14 +43,52 @@ RequestError at_index(RequestError error, std::size_t index) {
     return error;
 }
 
+// A name given twice in one object: the parser would keep only its last value, so it is
+// refused, as a field repeated in a curve's query is.
+struct DuplicateName {
+    std::string name;
+    long index;  // the point of an array it is in; -1 for a single point
+};
+
+// The document, or DuplicateName thrown for the first object with a name given twice.
+json parse_without_duplicates(std::string_view body) {
+    std::vector<std::set<std::string>> open_objects;  // the names read so far in each
+    bool array_body = false;
+    long points = 0;
+    return json::parse(body, [&](int depth, json::parse_event_t event, json& parsed) {
+        switch (event) {
+            case json::parse_event_t::array_start:
+                if (depth == 0) array_body = true;
+                break;
+            case json::parse_event_t::object_start:
+                open_objects.emplace_back();
+                if (depth == 1 && array_body) ++points;
+                break;
+            case json::parse_event_t::object_end:
+                open_objects.pop_back();
+                break;
+            case json::parse_event_t::key:
+                if (!open_objects.back().insert(parsed.get<std::string>()).second)
+                    throw DuplicateName{parsed.get<std::string>(), array_body ? points - 1 : -1};
+                break;
+            default:
+                break;
+        }
+        return true;
+    });
+}
+
 }  // namespace
 
 std::variant<PointsRequest, RequestError> read_points_json(std::string_view body) {
     json document;
     try {
-        document = json::parse(body);
+        document = parse_without_duplicates(body);
     } catch (const json::exception& e) {
         return request_error::bad_json(e.what());
+    } catch (const DuplicateName& duplicate) {
+        const RequestError error = request_error::duplicate_field(duplicate.name);
+        return duplicate.index < 0 ? error : at_index(error, static_cast<std::size_t>(duplicate.index));
     }
     PointsRequest request;
     if (document.is_object()) {

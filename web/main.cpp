@@ -4,8 +4,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <pthread.h>
 #include <thread>
@@ -30,9 +33,10 @@ int run(int argc, char** argv) {
     std::string host = "127.0.0.1";
     int port = 8080;
     app.add_option("--host", host,
-                   "address to listen on; the default serves this machine only")
+                   "address or name to listen on; the default serves this machine only, "
+                   "another address is reachable from the network (a warning says so)")
         ->capture_default_str();
-    app.add_option("--port", port, "TCP port; 0 picks a free one (printed)")
+    app.add_option("--port", port, "TCP port; 0 picks a free one (printed); a port in use is an error")
         ->capture_default_str()
         ->check(CLI::Range(0, 65535));
     try {
@@ -40,6 +44,11 @@ int run(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         const int status = app.exit(error);
         return status == 0 ? served : not_started;
+    }
+    if (host.empty()) {
+        std::cerr << "karventolumis-web: --host is empty; give an address such as 127.0.0.1 (this "
+                     "machine only) or 0.0.0.0 (every network)\n";
+        return not_started;
     }
 
     const auto directory = find_asset_directory();
@@ -63,30 +72,43 @@ int run(int argc, char** argv) {
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-    WebServer server;
-    set_up_server(server, *assets);
-    const int bound = server.bind(host, port);
+    HttpServer server(api_handlers(*assets), std::max(2u, std::thread::hardware_concurrency()));
+    std::string failure;
+    const int bound = server.listen(host, port, failure);
     if (bound <= 0) {
-        std::cerr << "karventolumis-web: cannot listen on " << host << " port " << port << "\n";
+        std::cerr << "karventolumis-web: cannot listen on " << host << " port " << port << ": " << failure << "\n";
         return not_started;
     }
     const bool v6 = host.find(':') != std::string::npos;
     std::cout << "karventolumis-web: serving the calculator at http://" << (v6 ? "[" : "") << host
               << (v6 ? "]" : "") << ":" << bound << "/  (Ctrl+C stops it)\n"
               << "karventolumis-web: page files from " << directory->string() << std::endl;
+    if (!server.loopback_only()) {
+        std::cerr << "karventolumis-web: warning: " << host
+                  << " is not a loopback address: the page and its API are reachable from the "
+                     "network, by anyone who can reach this machine, without a login or "
+                     "encryption; --host 127.0.0.1 serves this machine only\n";
+    }
 
+    // The signal thread stops the server at once: open connections, slow or not, are
+    // dropped, and a computation under way ends with its thread.
     std::thread stopper([&server, &stop_signals] {
         int signal = 0;
         sigwait(&stop_signals, &signal);
         server.stop();
     });
-    const bool listened = server.listen_after_bind();
-    if (!listened) {
-        // The listening ended by itself: wake the signal thread so that it can be joined.
+    try {
+        server.run();
+    } catch (...) {
         pthread_kill(stopper.native_handle(), SIGTERM);
+        stopper.join();
+        throw;
     }
+    // run() returns only when stopped, so the signal thread has already been woken. A
+    // computation still under way is not waited for: the server keeps nothing.
     stopper.join();
-    return listened ? served : not_started;
+    std::cout.flush();
+    std::_Exit(served);
 }
 
 }  // namespace

@@ -99,4 +99,26 @@ RequestError bad_format(std::string_view format) {
     return about("format", "format " + quoted(format) + " is not known; use json or csv");
 }
 
+RequestError malformed_request(std::string_view why) {
+    return about("", "the request is not valid HTTP: " + std::string(why));
+}
+
+RequestError header_too_large() {
+    return {431, "",
+            "the request's header is larger than " + std::to_string(max_header_bytes) +
+                " bytes or has more than " + std::to_string(max_header_fields) + " fields"};
+}
+
+RequestError method_not_allowed(std::string_view method, std::string_view path, std::string_view allowed) {
+    return {405, "",
+            std::string(method.substr(0, 20)) + " is not served at " + std::string(path.substr(0, 80)) +
+                "; it takes " + std::string(allowed)};
+}
+
+RequestError not_json_content_type(std::string_view content_type) {
+    return {415, "",
+            "the body is read as JSON: send it with the header Content-Type: application/json, "
+            "not " + quoted(content_type)};
+}
+
 }  // namespace karventolumis::web::request_error

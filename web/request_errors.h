@@ -17,6 +17,8 @@ struct RequestError {
 
 // Limits of one request.
 inline constexpr std::size_t max_body_bytes = 1024 * 1024;
+inline constexpr std::size_t max_header_bytes = 8 * 1024;  // the request line and the fields
+inline constexpr std::size_t max_header_fields = 100;
 inline constexpr std::size_t max_points_per_request = 10000;
 inline constexpr std::size_t max_curve_points = 2001;
 
@@ -39,6 +41,10 @@ RequestError not_a_point(std::size_t index);
 RequestError too_many_points(std::size_t count);
 RequestError body_too_large();
 RequestError bad_format(std::string_view format);
+RequestError malformed_request(std::string_view why);
+RequestError header_too_large();
+RequestError method_not_allowed(std::string_view method, std::string_view path, std::string_view allowed);
+RequestError not_json_content_type(std::string_view content_type);
 
 }  // namespace request_error
 

@@ -2,18 +2,24 @@
 // point, and every answer must be the one for its own request. Bounded in count and time:
 // it stops at 20,000 requests or 120 s, whichever comes first, and fails on the latter.
 // Prints requests per second and latency percentiles (figures for bench/README.md).
-
-#include <httplib.h>
+//
+// With a port as its argument it loads a server already running on 127.0.0.1 at that port
+// instead of its own (to compare two builds of karventolumis-web with the same client).
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
 #include <nlohmann/json.hpp>
 
 #include "web/api_server.h"
@@ -26,6 +32,9 @@ namespace {
 using namespace karventolumis;
 using namespace karventolumis::web;
 using Clock = std::chrono::steady_clock;
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using tcp = asio::ip::tcp;
 
 constexpr int connections = 16;
 constexpr int requests = 20000;
@@ -64,21 +73,64 @@ Request make_request(int i) {
     return r;
 }
 
+// A keep-alive client on one connection, opened again when the server closes it.
+class Client {
+public:
+    explicit Client(int port) : port_(port) {}
+
+    // The answer's status and body, or status 0 and the error's words.
+    std::pair<int, std::string> post(const std::string& path, const std::string& body) {
+        boost::system::error_code ec;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!socket_.is_open()) {
+                socket_.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port_)}, ec);
+                if (ec) return {0, ec.message()};
+                socket_.set_option(tcp::no_delay(true));
+            }
+            http::request<http::string_body> req{http::verb::post, path, 11};
+            req.set(http::field::host, "127.0.0.1");
+            req.set(http::field::content_type, "application/json");
+            req.body() = body;
+            req.prepare_payload();
+            http::write(socket_, req, ec);
+            http::response<http::string_body> res;
+            if (!ec) http::read(socket_, buffer_, res, ec);
+            if (!ec) {
+                if (!res.keep_alive()) socket_.close();
+                return {res.result_int(), std::move(res.body())};
+            }
+            socket_.close();
+            buffer_.clear();
+        }
+        return {0, ec.message()};
+    }
+
+private:
+    int port_;
+    asio::io_context io_;
+    tcp::socket socket_{io_};
+    boost::beast::flat_buffer buffer_;
+};
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::vector<Request> work;
     for (int i = 0; i < requests; ++i) work.push_back(make_request(i));
 
-    WebServer server;
     const LoadedAssets no_assets;
-    set_up_server(server, no_assets);
-    const int port = server.bind("127.0.0.1", 0);
-    if (port <= 0) {
-        std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
-        return 1;
+    HttpServer server(api_handlers(no_assets), 2);
+    int port = argc > 1 ? std::atoi(argv[1]) : 0;
+    std::thread serving;
+    if (port == 0) {
+        std::string failure;
+        port = server.listen("127.0.0.1", 0, failure);
+        if (port <= 0) {
+            std::fprintf(stderr, "cannot listen on 127.0.0.1: %s\n", failure.c_str());
+            return 1;
+        }
+        serving = std::thread([&server] { server.run(); });
     }
-    std::thread serving([&server] { server.listen_after_bind(); });
 
     std::atomic<int> next{0};
     std::atomic<int> answered{0}, failed{0}, mismatched{0};
@@ -91,33 +143,28 @@ int main() {
     std::vector<std::thread> clients;
     for (int c = 0; c < connections; ++c) {
         clients.emplace_back([&] {
-            httplib::Client client("127.0.0.1", port);
-            client.set_keep_alive(true);
-            client.set_tcp_nodelay(true);
-            client.set_connection_timeout(10);
-            client.set_read_timeout(10);
+            Client client(port);
             std::vector<double> mine;
             for (int i = next++; i < requests && Clock::now() < deadline; i = next++) {
                 const Request& r = work[static_cast<std::size_t>(i)];
                 const auto t0 = Clock::now();
-                const auto res = client.Post("/api/co2", r.body, "application/json");
+                const auto [status, answer] = client.post("/api/co2", r.body);
                 mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-                if (!res || res->status != 200) {
+                if (status != 200) {
                     if (failed++ < 5) {
                         std::lock_guard lock(report);
-                        std::fprintf(stderr, "request %d: %s\n", i,
-                                     res ? std::to_string(res->status).c_str() : httplib::to_string(res.error()).c_str());
+                        std::fprintf(stderr, "request %d: %d %s\n", i, status, answer.c_str());
                     }
                     continue;
                 }
                 ++answered;
-                const auto j = nlohmann::json::parse(res->body, nullptr, false);
+                const auto j = nlohmann::json::parse(answer, nullptr, false);
                 const bool same = !j.is_discarded() && j.value("T_K", "") == r.T_K &&
                                   j.value("P_bar", "") == r.P_bar && j.value("status", "") == r.status &&
                                   (r.m_CO2.empty() ? j["m_CO2"].is_null() : j.value("m_CO2", "") == r.m_CO2);
                 if (!same && mismatched++ < 5) {
                     std::lock_guard lock(report);
-                    std::fprintf(stderr, "request %d: answer %s does not belong to %s\n", i, res->body.c_str(), r.body.c_str());
+                    std::fprintf(stderr, "request %d: answer %s does not belong to %s\n", i, answer.c_str(), r.body.c_str());
                 }
             }
             std::lock_guard lock(report);
@@ -127,7 +174,7 @@ int main() {
     for (std::thread& t : clients) t.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     server.stop();
-    serving.join();
+    if (serving.joinable()) serving.join();
 
     std::sort(latencies_ms.begin(), latencies_ms.end());
     const auto percentile = [&](double p) {

@@ -1,0 +1,313 @@
+#include "web/http_server.h"
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace karventolumis::web {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+// What one connection holds between requests: its read buffer is bounded (a header fits,
+// a body passes through it into the request) and given back when it grew past a header.
+constexpr std::size_t connection_buffer_bytes = 64 * 1024;
+// After a refusal the rest of what the client sends is read and dropped for a moment, so
+// that the refusal reaches it rather than a reset.
+constexpr auto linger_time = std::chrono::seconds(1);
+constexpr std::size_t linger_bytes = 4 * max_body_bytes;
+// An answer this large leaves freed memory in the allocator's arenas; it is given back to
+// the system once the answer is sent, so that a burst of large answers does not stay held.
+constexpr std::size_t large_answer_bytes = 1024 * 1024;
+
+void give_back_free_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(tcp::socket socket, const HttpHandlers& handlers, asio::thread_pool& compute)
+        : stream_(std::move(socket)), handlers_(handlers), compute_(compute) {}
+
+    void start() {
+        asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read_request(); });
+    }
+
+private:
+    void read_request() {
+        parser_.emplace();
+        if (buffer_.capacity() > connection_buffer_bytes / 4) buffer_.shrink_to_fit();
+        parser_->header_limit(static_cast<std::uint32_t>(max_header_bytes));
+        parser_->body_limit(max_body_bytes);
+        version_ = 11;
+        // One deadline for the whole request, head and body, from the start of the wait.
+        stream_.expires_after(request_deadline);
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                    self->on_header(ec);
+                                });
+    }
+
+    void on_header(beast::error_code ec) {
+        if (ec) return on_read_error(ec);
+        const HttpRequest& head = parser_->get();
+        version_ = head.version();
+        if (static_cast<std::size_t>(std::distance(head.begin(), head.end())) > max_header_fields)
+            return refuse(request_error::header_too_large());
+        if (beast::iequals(head[http::field::expect], "100-continue") && !parser_->is_done()) {
+            go_on_.emplace(http::status::continue_, version_);
+            return http::async_write(stream_, *go_on_,
+                                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                         self->go_on_.reset();
+                                         if (ec) return self->close();
+                                         self->read_body();
+                                     });
+        }
+        read_body();
+    }
+
+    void read_body() {
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_body(ec); });
+    }
+
+    // A request that takes long to answer is computed on the pool, away from the threads
+    // that read and write, so that it never stalls other connections' reads (nor lets their
+    // deadlines pass while their bytes wait unread); the request has no deadline while it
+    // waits there, and its answer is written on the connection's strand. A quick one is
+    // answered where it was read, sparing the two hand-overs.
+    void on_body(beast::error_code ec) {
+        if (ec) return on_read_error(ec);
+        HttpRequest request = parser_->release();
+        if (!handlers_.long_to_answer(request)) {
+            auto [answered, response] = answer(request);
+            if (!answered) return close();
+            return send(std::move(response), request.keep_alive(), request.method() == http::verb::head, false);
+        }
+        stream_.expires_never();
+        asio::post(compute_, [self = shared_from_this(), request = std::move(request)] {
+            auto [answered, response] = self->answer(request);
+            asio::post(self->stream_.get_executor(),
+                       [self, answered = answered, keep_alive = request.keep_alive(),
+                        head_only = request.method() == http::verb::head,
+                        response = std::move(response)]() mutable {
+                           if (!answered) return self->close();
+                           self->send(std::move(response), keep_alive, head_only, false);
+                       });
+        });
+    }
+
+    std::pair<bool, HttpResponse> answer(const HttpRequest& request) const {
+        try {
+            return {true, handlers_.answer(request)};
+        } catch (...) {
+            return {false, {}};
+        }
+    }
+
+    void on_read_error(beast::error_code ec) {
+        if (ec == http::error::body_limit) return refuse(request_error::body_too_large());
+        if (ec == http::error::header_limit || ec == http::error::buffer_overflow)
+            return refuse(request_error::header_too_large());
+        // The client closed the connection or let the deadline pass: nothing to answer.
+        if (ec == http::error::end_of_stream || ec == http::error::partial_message ||
+            ec.category() != http::make_error_code(http::error::bad_method).category())
+            return close();
+        refuse(request_error::malformed_request(ec.message()));
+    }
+
+    // A refused request ends the connection: what follows it cannot be told apart.
+    void refuse(const RequestError& error) {
+        HttpResponse response;
+        try {
+            response = handlers_.refuse(error);
+        } catch (...) {
+            return close();
+        }
+        send(std::move(response), false, false, true);
+    }
+
+    void send(HttpResponse response, bool keep_alive, bool head_only, bool refused) {
+        response_ = std::move(response);
+        response_.version(version_);
+        response_.keep_alive(keep_alive);
+        response_.prepare_payload();
+        if (head_only) response_.body().clear();  // the length stays: that of the GET
+        stream_.expires_after(response_deadline);
+        http::async_write(stream_, response_,
+                          [self = shared_from_this(), refused](beast::error_code ec, std::size_t) {
+                              self->on_written(ec, refused);
+                          });
+    }
+
+    void on_written(beast::error_code ec, bool refused) {
+        const bool large = response_.body().capacity() > large_answer_bytes;
+        const bool keep_alive = response_.keep_alive() && !refused;
+        response_ = {};
+        if (large) {
+            // The request that asked for a large answer was large too: its body goes back
+            // with the answer, before the allocator is asked to return what is free.
+            parser_.reset();
+            if (buffer_.capacity() > connection_buffer_bytes / 4) buffer_.shrink_to_fit();
+            give_back_free_memory();
+        }
+        if (ec) return close();
+        if (!keep_alive) return linger_and_close();
+        read_request();
+    }
+
+    void linger_and_close() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.expires_after(linger_time);
+        buffer_.clear();
+        drain();
+    }
+
+    void drain() {
+        stream_.async_read_some(buffer_.prepare(4096),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                    self->drained_ += n;
+                                    if (ec || self->drained_ > linger_bytes) return self->close();
+                                    self->drain();
+                                });
+    }
+
+    void close() { stream_.close(); }
+
+    beast::tcp_stream stream_;
+    const HttpHandlers& handlers_;
+    asio::thread_pool& compute_;
+    beast::flat_buffer buffer_{connection_buffer_bytes};
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<http::response<http::empty_body>> go_on_;  // 100 Continue
+    HttpResponse response_;
+    unsigned version_ = 11;
+    std::size_t drained_ = 0;
+};
+
+}  // namespace
+
+struct HttpServer::State {
+    HttpHandlers handlers;
+    unsigned threads;
+    asio::io_context io{static_cast<int>(threads)};
+    tcp::acceptor acceptor{io};
+    asio::steady_timer accept_retry{io};
+    // Destroyed first: a computation under way ends before the connections it holds.
+    asio::thread_pool compute{threads};
+
+    void accept() {
+        acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+            if (ec == asio::error::operation_aborted) return;
+            if (ec) {
+                // Out of descriptors, or a connection gone before it was taken: try again in
+                // a moment rather than spin.
+                accept_retry.expires_after(std::chrono::milliseconds(100));
+                accept_retry.async_wait([this](beast::error_code wait) {
+                    if (!wait) accept();
+                });
+                return;
+            }
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<Connection>(std::move(socket), handlers, compute)->start();
+            accept();
+        });
+    }
+};
+
+HttpServer::HttpServer(HttpHandlers handlers, unsigned threads)
+    : state_(new State{std::move(handlers), std::max(threads, 1u)}) {
+#if defined(__GLIBC__)
+    // Bodies and answers of many points are megabytes each. glibc raises its mmap threshold
+    // after the first such block is freed, and every later one then stays in the heap's
+    // arenas, where a burst of them remains held; a fixed threshold keeps them mapped on
+    // their own and returned to the system as each is freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
+HttpServer::~HttpServer() = default;
+
+int HttpServer::listen(const std::string& host, int port, std::string& failure) {
+    beast::error_code ec;
+    tcp::resolver resolver(state_->io);
+    const auto endpoints = resolver.resolve(host, std::to_string(port),
+                                            tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+    if (ec) {
+        failure = ec.message();
+        return 0;
+    }
+    tcp::acceptor& acceptor = state_->acceptor;
+    for (const auto& entry : endpoints) {
+        beast::error_code ignored;
+        acceptor.close(ignored);
+        acceptor.open(entry.endpoint().protocol(), ec);
+        if (ec) continue;
+        // SO_REUSEADDR only: a port left in TIME_WAIT by a stopped server can be taken again
+        // at once, while a port another program listens on stays refused.
+        acceptor.set_option(asio::socket_base::reuse_address(true), ignored);
+        acceptor.bind(entry.endpoint(), ec);
+        if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+        if (ec) continue;
+        state_->accept();
+        return acceptor.local_endpoint().port();
+    }
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    failure = ec == asio::error::address_in_use ? "the port is in use" : ec.message();
+    return 0;
+}
+
+bool HttpServer::loopback_only() const {
+    beast::error_code ec;
+    const auto address = state_->acceptor.local_endpoint(ec).address();
+    if (ec) return false;
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        return address.to_v6().to_v4().is_loopback();  // ::ffff:127.0.0.1
+    return address.is_loopback();
+}
+
+void HttpServer::run() {
+    std::vector<std::thread> more;
+    for (unsigned i = 1; i < state_->threads; ++i) more.emplace_back([this] { state_->io.run(); });
+    state_->io.run();
+    for (std::thread& t : more) t.join();
+}
+
+void HttpServer::stop() {
+    state_->io.stop();
+    state_->compute.stop();
+}
+
+}  // namespace karventolumis::web
