@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "web/curve_points.h"
+#include "web/field_catalogue.h"
 #include "web/json_points.h"
 #include "web/point_results.h"
 #include "web/request_errors.h"
@@ -51,6 +52,10 @@ void post_co2(const httplib::Request& req, httplib::Response& res) {
     for (std::size_t i = 0; i < outcomes.size(); ++i)
         results.push_back(result_json(points.points[i], outcomes[i]));
     send_json(res, results);
+}
+
+void get_fields(const httplib::Request&, httplib::Response& res) {
+    send_json(res, field_catalogue_json());
 }
 
 void get_curve(const httplib::Request& req, httplib::Response& res) {
@@ -115,6 +120,7 @@ void set_up_server(httplib::Server& server, const LoadedAssets& assets) {
     }
     server.Post("/api/co2", post_co2);
     server.Get("/api/curve", get_curve);
+    server.Get("/api/fields", get_fields);
 
     // Statuses set without a body (no route, a body past the limit, a bad request line) get
     // a JSON message; the handlers' own error bodies are left as they are.
