@@ -167,7 +167,8 @@ void append_result_columns(OutputBuffer& out, const Co2Outcome& outcome,
 
 void append_malformed_columns(OutputBuffer& out, std::string_view problem,
                               std::span<const Extra> extras) {
-    out.append(",,malformed,");
+    static const std::string columns = ",," + std::string(status_word(StatusCode::Malformed)) + ',';
+    out.append(columns);
     append_csv_field(out, problem);
     append_empty_extras(out, extras);
     out.append('\n');

@@ -28,7 +28,7 @@ inline constexpr std::size_t point_field_count = 13;
 
 struct PointFieldInfo {
     std::string_view name;
-    std::string_view unit;         // "" for the function
+    std::string_view unit;         // its symbol, as the page shows it; "" for the function
     std::string_view description;  // for help texts and the page
     // Which functions read it: bit 1 << (function - 1); the function, T and P: all three.
     unsigned functions;
@@ -40,7 +40,7 @@ inline constexpr std::array<PointFieldInfo, point_field_count> point_fields = {{
     {"T_K", "K", "temperature", 7u, FieldPrecision::Real64},
     {"P_bar", "bar", "total pressure", 7u, FieldPrecision::Real64},
     {"m_NaCl", "mol/kg", "NaCl molality", 1u, FieldPrecision::Real64},
-    {"salinity_permil", "permil", "salinity of seawater (g of salt per kg of seawater)", 2u,
+    {"salinity_permil", "‰", "salinity of seawater (g of salt per kg of seawater)", 2u,
      FieldPrecision::Real32},
     {"Na", "mol/kg", "Na+ molality", 4u, FieldPrecision::Real64},
     {"K", "mol/kg", "K+ molality", 4u, FieldPrecision::Real64},

@@ -20,14 +20,15 @@ std::string significant(double value, int digits) {
     return std::string(text, end);
 }
 
-// The text of a value of `quantity` in kelvin, bar or mol/kg, in the input's unit.
-std::string in_units(std::string text, CheckedQuantity quantity, InputUnits units) {
+}  // namespace
+
+std::string bound_text(CheckedQuantity quantity, double bound, InputUnits units) {
+    // The bounds are single-precision values or exact: their float reads back short.
+    const std::string text = shortest(static_cast<float>(bound));
     if (quantity == CheckedQuantity::T_K) return temperature_text_in(text, units.temperature);
     if (quantity == CheckedQuantity::P_bar) return pressure_text_in(text, units.pressure);
     return text;
 }
-
-}  // namespace
 
 std::string refusal_note(const Co2Refusal& refusal, InputUnits units) {
     if (!refusal) return {};
@@ -40,10 +41,7 @@ std::string refusal_note(const Co2Refusal& refusal, InputUnits units) {
     };
     switch (refusal.kind) {
         case InputRefusal::None: return {};
-        case InputRefusal::Range:
-            // The bounds are single-precision values or exact: their float reads back short.
-            return name + side +
-                   in_units(shortest(static_cast<float>(refusal.limit)), refusal.quantity, units);
+        case InputRefusal::Range: return name + side + bound_text(refusal.quantity, refusal.limit, units);
         case InputRefusal::Vapor: return pressure("the vapour pressure ");
         case InputRefusal::Hydrate: return pressure("the hydrate pressure ");
     }

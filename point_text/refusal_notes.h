@@ -23,4 +23,9 @@ namespace karventolumis {
 // other way, so a bound reads as the same decimal in every unit.
 std::string refusal_note(const Co2Refusal& refusal, InputUnits units = {});
 
+// A range bound of `quantity` as the notes write it, in the input's units: the bound's
+// single-precision value read back ("533.2", "2001", "4.5"), converted exactly on its
+// digits for a temperature in degrees Celsius ("260.05") or a pressure in MPa ("200.1").
+std::string bound_text(CheckedQuantity quantity, double bound, InputUnits units = {});
+
 }  // namespace karventolumis

@@ -1,5 +1,7 @@
 #include "point_text/status_words.h"
 
+#include <stdexcept>
+
 namespace karventolumis {
 
 StatusCode status_code(Co2Status status) noexcept {
@@ -39,6 +41,25 @@ std::string status_text(const Co2Outcome& outcome) {
         return math_stop_text(outcome.stop_number, outcome.stop_message);
     }
     return std::string(status_word(status_code(outcome.status)));
+}
+
+MathError math_stop_at(int index) {
+    constexpr MathError floating_point[] = {invalid_operation_error, division_by_zero_error,
+                                            overflow_error};
+    if (index < 0 || index >= math_stop_count) {
+        throw std::out_of_range("karventolumis: no math stop at " + std::to_string(index));
+    }
+    if (index < 3) return floating_point[index];
+    const auto at = static_cast<std::size_t>(index - 3);
+    return classified_math_errors[at / 6][at % 6];
+}
+
+int math_stop_index(int stop_number, std::string_view stop_message) noexcept {
+    for (int i = 0; i < math_stop_count; ++i) {
+        const MathError e = math_stop_at(i);
+        if (e.number == stop_number && e.message == stop_message) return i;
+    }
+    return -1;
 }
 
 }  // namespace karventolumis

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "../model/co2_solubility.h"
+#include "../model/math_errors.h"
 
 namespace karventolumis {
 
@@ -42,5 +43,17 @@ std::string math_stop_text(int stop_number, std::string_view stop_message);
 
 // The status as tables print it: the word of the code, or for a math stop math_stop_text.
 std::string status_text(const Co2Outcome& outcome);
+
+// The math stops an evaluation can report, in the model's catalogue order (math_errors.h):
+// the three floating-point errors 6101, 6103, 6104, then "**", "log" and "exp" each with
+// 6201 to 6206. A face that keeps outcomes in compact arrays stores a stop's number and,
+// where it needs the words, its place here: one number (6201) has several messages.
+inline constexpr int math_stop_count = 21;
+
+// The place of a stop in the catalogue, or -1 for a number and message not in it.
+int math_stop_index(int stop_number, std::string_view stop_message) noexcept;
+
+// The stop at a place of the catalogue (0 to math_stop_count - 1).
+MathError math_stop_at(int index);
 
 }  // namespace karventolumis

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "web/curve_points.h"
+#include "web/field_catalogue.h"
 #include "web/json_points.h"
 #include "web/point_results.h"
 #include "web/request_target.h"
@@ -67,6 +68,8 @@ HttpResponse post_co2(const HttpRequest& req) {
     return json_response(results);
 }
 
+HttpResponse get_fields() { return json_response(field_catalogue_json()); }
+
 HttpResponse get_curve(const RequestTarget& target) {
     FieldTexts fields;
     std::string format = "json";
@@ -103,6 +106,10 @@ HttpResponse route(const HttpRequest& req, const LoadedAssets& assets) {
     if (target.path == "/api/co2") {
         if (req.method() != http::verb::post) return not_allowed(req, target.path, "POST");
         return post_co2(req);
+    }
+    if (target.path == "/api/fields") {
+        if (!get) return not_allowed(req, target.path, get_methods);
+        return get_fields();
     }
     if (target.path == "/api/curve") {
         if (!get) return not_allowed(req, target.path, get_methods);

@@ -126,7 +126,7 @@ def evaluate(frame, *, threads=1):
         if at.size == 0:
             continue
         inputs = [values[name][at] for name in ("T_K", "P_bar", *solution.salt_names)]
-        m, c, limit, value, detail = run(solution.detail, inputs, at.shape, workers)
+        m, c, limit, value, detail, _ = run(solution.detail, inputs, at.shape, workers)
         molality[at], codes[at], limits[at], limit_values[at], details[at] = (
             m, c, limit, value, detail)
 
@@ -135,7 +135,7 @@ def evaluate(frame, *, threads=1):
     result = frame.drop(columns=[c for c in RESULT_COLUMNS if c in frame.columns])
     result = result.copy()
     result["m_CO2"] = molality
-    result["status"] = status_words(codes)
+    result["status"] = status_words(codes, details)
     result["note"] = notes
     return result
 

@@ -30,10 +30,19 @@ BRINE = _Solution("brine", ("Na", "K", "Mg", "Ca", "Cl", "SO4"), _core.molality_
                   _core.molality_brine_detail, _core.mole_fraction_brine)
 
 
-def status_words(codes):
-    """The words of status codes (an array of uint8), as an object array of str."""
-    table = np.array(_core.status_words(), dtype=object)
-    return np.asarray(table[codes], dtype=object)
+_STATUS_WORDS = np.array(_core.status_words(), dtype=object)
+_MATH_STOP_WORDS = np.array(_core.math_stop_words(), dtype=object)
+
+
+def status_words(codes, details):
+    """The words of status codes (an array of uint8) with their detail bytes, which tell a
+    math stop's words, as an object array of str."""
+    codes = np.asarray(codes)
+    words = np.asarray(_STATUS_WORDS[codes], dtype=object)
+    stopped = codes == _core.CODE_MATH_STOP
+    if stopped.any():
+        words[stopped] = _MATH_STOP_WORDS[np.asarray(details)[stopped]]
+    return words
 
 
 def refusal_notes(codes, details, limits, values, temperature="T_K", pressure="P_bar"):
@@ -42,7 +51,8 @@ def refusal_notes(codes, details, limits, values, temperature="T_K", pressure="P
     for a temperature given as T_C, 'T_K at or above 533.2' for T_K."""
     codes = np.asarray(codes)
     notes = np.full(codes.shape, "", dtype=object)
-    noted = (codes >= _core.CODE_RANGE) & (codes <= _core.CODE_MALFORMED)
+    noted = ((codes >= _core.CODE_RANGE) & (codes <= _core.CODE_HYDRATE)) | (
+        codes == _core.CODE_MALFORMED)
     if noted.any():
         notes[noted] = _core.refusal_notes(codes[noted], np.asarray(details)[noted],
                                            np.asarray(limits)[noted], np.asarray(values)[noted],
@@ -82,14 +92,16 @@ class Co2Solubility:
         The limit met by a refused point (K, bar or mol/kg, whatever the units given) and the
         input's value of that quantity; NaN where the point was not refused.
     code : int or ndarray of uint8
-        The status as a small integer: 0 'ok', 1 'range', 2 'vapour', 3 'hydrate',
-        4 'malformed', 5 and above a math stop (numbered as met in this process).
+        The status as a small integer, the numbering of every face (the C interface's
+        too): 0 'ok', 1 'range', 2 'vapour', 3 'hydrate', 4 a math stop, 6 'malformed'.
+    stop_number : int or ndarray of int32
+        The number of a math stop, such as 6103; 0 where the point did not stop.
 
     The object unpacks as ``molality, status = result``.
     """
 
     def __init__(self, solution, salts, shape, outputs, units=("T_K", "P_bar")):
-        molality, code, limit, value, detail = outputs
+        molality, code, limit, value, detail, stop_number = outputs
         self._units = units
         self._solution = solution
         self._salts = salts
@@ -100,7 +112,8 @@ class Co2Solubility:
         self.molality = _scalar_or_array(molality)
         self.code = _scalar_or_array(code)
         self.ok = _scalar_or_array(code == _core.CODE_OK)
-        self.status = _scalar_or_array(status_words(code))
+        self.status = _scalar_or_array(status_words(code, detail))
+        self.stop_number = _scalar_or_array(stop_number)
         self.limit = _scalar_or_array(limit)
         self.value = _scalar_or_array(value)
         self.shape = shape
@@ -173,7 +186,7 @@ def _evaluate(solution, T_K, T_C, P_bar, P_MPa, salts, threads, detail):
 
 
 def _raise_first_failure(function_name, model, given_units, shape, outputs):
-    molality, code, limit, value, detail = outputs
+    molality, code, limit, value, detail, stop_number = outputs
     failed = np.flatnonzero(code != _core.CODE_OK)
     if failed.size == 0:
         return
@@ -187,9 +200,9 @@ def _raise_first_failure(function_name, model, given_units, shape, outputs):
             f"{name}={float(np.broadcast_to(a, shape).flat[flat])!r}"
             for name, a in given_units.items())
     c = code.flat[flat]
-    status = str(status_words(c))
+    status = str(status_words(c, detail.flat[flat]))
     fields = {"status": status, "index": index, "inputs": inputs}
-    if c >= _core.FIRST_STOP_CODE:
+    if c == _core.CODE_MATH_STOP:
         raise MathStop(f"{function_name}({shown}){where}: the console stops with "
                        f"{status}", note="", **fields)
     units = ("T_C" if "T_C" in given_units else "T_K", "P_MPa" if "P_MPa" in given_units else "P_bar")

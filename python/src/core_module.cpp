@@ -63,11 +63,11 @@ PyUFuncGenericFunction numpy_loop(LoopFunction loop) {
 
 UfuncDefinition molality_ufunc(const char* name, const char* doc, SolutionKind kind,
                                bool detail) {
-    UfuncDefinition d{name, doc, 2 + salt_inputs(kind), detail ? 5 : 2,
+    UfuncDefinition d{name, doc, 2 + salt_inputs(kind), detail ? 6 : 2,
                       {numpy_loop(detail ? molality_detail_loop(kind) : molality_loop(kind))},
                       {}};
     if (detail) {
-        set_types(d, {NPY_DOUBLE, NPY_UINT8, NPY_DOUBLE, NPY_DOUBLE, NPY_UINT8});
+        set_types(d, {NPY_DOUBLE, NPY_UINT8, NPY_DOUBLE, NPY_DOUBLE, NPY_UINT8, NPY_INT32});
     } else {
         set_types(d, {NPY_DOUBLE, NPY_UINT8});
     }
@@ -83,12 +83,13 @@ UfuncDefinition mole_fraction_ufunc(const char* name, const char* doc, SolutionK
 
 #define KARVENTOLUMIS_MOLALITY_DOC(salt)                                                        \
     "(T_K, P_bar, " salt ") -> (m_CO2, code)\n\nMolality of dissolved CO2 (mol/kg of water, "   \
-    "NaN unless the code is 0) and the status code (uint8) of each point; T_K in K, P_bar in " \
-    "bar. The words of a code: status_words()."
+    "NaN unless the code is 0) and the status code (uint8: 0 ok, 1 range, 2 vapour, 3 "       \
+    "hydrate, 4 math stop, 6 malformed) of each point; T_K in K, P_bar in bar."
 #define KARVENTOLUMIS_DETAIL_DOC(salt)                                                          \
-    "(T_K, P_bar, " salt ") -> (m_CO2, code, limit, value, detail)\n\nAs the plain ufunc, "      \
-    "with the refusal's limit and the input's value of the refused quantity (NaN when not "    \
-    "refused) and its detail byte, for refusal_notes()."
+    "(T_K, P_bar, " salt ") -> (m_CO2, code, limit, value, detail, stop)\n\nAs the plain "    \
+    "ufunc, with the refusal's limit and the input's value of the refused quantity (NaN when " \
+    "not refused), the detail byte for status_words() and refusal_notes(), and the number of " \
+    "a math stop (6103 ...; 0 when the point did not stop)."
 
 UfuncDefinition definitions[] = {
     molality_ufunc("molality_nacl", KARVENTOLUMIS_MOLALITY_DOC("m_NaCl"), SolutionKind::NaCl,
@@ -164,15 +165,14 @@ py::tuple parse_texts(const std::vector<std::string>& texts, const std::string& 
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const std::string_view text = texts[i];
         ParsedNumber<double> parsed;
-        if (unit == "T_C") {
-            parsed = parse_temperature_K(text, TemperatureUnit::Celsius);
-        } else if (unit == "P_MPa") {
-            parsed = parse_pressure_bar(text, PressureUnit::Megapascal);
-        } else if (unit == "real32" || unit.empty()) {
+        if (unit == "real32" || unit.empty()) {
             parsed = parse_decimal(text);
             if (unit == "real32" && parsed.error == NumberError::None) {
                 parsed.error = narrow_to_real32(parsed.value).error;
             }
+        } else if (const auto field = field_named(unit);
+                   field && (*field == PointField::T_C || *field == PointField::P_MPa)) {
+            parsed = read_field_number(*field, text);
         } else {
             throw py::value_error("parse_texts: no unit " + unit);
         }
@@ -183,6 +183,22 @@ py::tuple parse_texts(const std::vector<std::string>& texts, const std::string& 
                                                          : 2;
     }
     return py::make_tuple(values, errors);
+}
+
+// The text of a temperature or pressure typed as the field `unit`, written in the model's
+// unit (`quantity`: T_K or P_bar) by the library's unit rule; None where it gives no number.
+py::object model_unit_text(const std::string& text, const std::string& unit, PointField quantity) {
+    const auto field = field_named(unit);
+    if (!field || quantity_of(*field) != quantity) {
+        throw py::value_error(std::string(karventolumis::field_name(quantity)) +
+                              ": no unit " + unit);
+    }
+    const InputUnits units = units_of(*field, *field);
+    const std::string converted = quantity == PointField::T_K
+                                      ? kelvin_text(text, units.temperature)
+                                      : bar_text(text, units.pressure);
+    if (converted.empty()) return py::none();
+    return py::str(converted);
 }
 
 }  // namespace
@@ -204,8 +220,8 @@ PYBIND11_MODULE(_core, module) {
     module.attr("CODE_RANGE") = code_range;
     module.attr("CODE_VAPOUR") = code_vapour;
     module.attr("CODE_HYDRATE") = code_hydrate;
+    module.attr("CODE_MATH_STOP") = code_math_stop;
     module.attr("CODE_MALFORMED") = code_malformed;
-    module.attr("FIRST_STOP_CODE") = first_stop_code;
     module.attr("CO2_MOLAR_MASS_G_PER_MOL") = karventolumis::co2_molar_mass_g_per_mol;
     module.attr("WATER_MOLAR_MASS_G_PER_MOL") = karventolumis::water_molar_mass_g_per_mol;
 
@@ -213,15 +229,24 @@ PYBIND11_MODULE(_core, module) {
         "status_words",
         [] {
             std::vector<std::string> words;
-            const unsigned count = status_code_count();
-            for (unsigned code = 0; code < count; ++code) {
-                words.push_back(status_words(static_cast<std::uint8_t>(code)));
+            for (int code = 0; code < karventolumis::status_code_count; ++code) {
+                words.emplace_back(karventolumis::status_word(code));
             }
             return words;
         },
-        "The words of every status code given out so far, indexed by code: 'ok', 'range', "
-        "'vapour', 'hydrate', 'malformed', then the math stops met, such as 'M6103 "
-        "floating-point error: divide by zero'.");
+        "The word of every status code, indexed by code: 'ok', 'range', 'vapour', "
+        "'hydrate', 'math stop', 'bad argument' (the C interface's), 'malformed'.");
+    module.def(
+        "math_stop_words",
+        [] {
+            std::vector<std::string> words;
+            for (std::uint8_t i = 0; i < karventolumis::math_stop_count; ++i) {
+                words.push_back(status_words(code_math_stop, i));
+            }
+            return words;
+        },
+        "The words of every math stop, indexed by the detail byte of a point whose code is "
+        "CODE_MATH_STOP: 'M6101 floating-point error: invalid', ...");
     module.attr("LARGEST_REAL32_ITEM") = karventolumis::largest_real32_item;
     module.def("parse_texts", &parse_texts, py::arg("texts"), py::arg("unit") = "",
                "(values, errors) of number texts read by the library's rules (plain decimals "
@@ -260,32 +285,16 @@ PYBIND11_MODULE(_core, module) {
         "library's words when it cannot be read or gives more than most_values values.");
     module.def(
         "kelvin_text",
-        [](const std::string& text, const std::string& unit) -> py::object {
-            const auto field = karventolumis::field_named(unit);
-            if (!field || karventolumis::quantity_of(*field) != karventolumis::PointField::T_K)
-                throw py::value_error("kelvin_text: the unit is T_K or T_C");
-            const std::string k = karventolumis::kelvin_text(
-                text, *field == karventolumis::PointField::T_C
-                          ? karventolumis::TemperatureUnit::Celsius
-                          : karventolumis::TemperatureUnit::Kelvin);
-            if (k.empty()) return py::none();
-            return py::str(k);
+        [](const std::string& text, const std::string& unit) {
+            return model_unit_text(text, unit, karventolumis::PointField::T_K);
         },
         py::arg("text"), py::arg("unit"),
         "The kelvin text of a temperature typed as the field `unit` (T_K or T_C), exact on "
         "its digits; None when it is not a plain decimal or lies beyond the doubles.");
     module.def(
         "bar_text",
-        [](const std::string& text, const std::string& unit) -> py::object {
-            const auto field = karventolumis::field_named(unit);
-            if (!field || karventolumis::quantity_of(*field) != karventolumis::PointField::P_bar)
-                throw py::value_error("bar_text: the unit is P_bar or P_MPa");
-            const std::string b = karventolumis::bar_text(
-                text, *field == karventolumis::PointField::P_MPa
-                          ? karventolumis::PressureUnit::Megapascal
-                          : karventolumis::PressureUnit::Bar);
-            if (b.empty()) return py::none();
-            return py::str(b);
+        [](const std::string& text, const std::string& unit) {
+            return model_unit_text(text, unit, karventolumis::PointField::P_bar);
         },
         py::arg("text"), py::arg("unit"),
         "The bar text of a pressure typed as the field `unit` (P_bar or P_MPa), exact on its "

@@ -87,12 +87,15 @@ void molality(char** args, const LoopIndex* dimensions, const LoopIndex* steps, 
             write(args[inputs + 1], at, steps[inputs + 1], code);
             if constexpr (detail) {
                 const bool refused = code >= code_range && code <= code_hydrate;
+                const bool stopped = code == code_math_stop;
                 write(args[inputs + 2], at, steps[inputs + 2],
                       refused ? outcome.refusal.limit : nan);
                 write(args[inputs + 3], at, steps[inputs + 3],
                       refused ? outcome.refusal.value : nan);
                 write(args[inputs + 4], at, steps[inputs + 4],
-                      refused ? refusal_detail(outcome.refusal) : std::uint8_t{0});
+                      refused || stopped ? outcome_detail(outcome) : std::uint8_t{0});
+                write(args[inputs + 5], at, steps[inputs + 5],
+                      stopped ? static_cast<std::int32_t>(outcome.stop_number) : std::int32_t{0});
             }
         }
     }

@@ -9,7 +9,8 @@
 // (permil, rounded to single precision here as the console rounds it), or Na, K, Mg, Ca, Cl,
 // SO4 (mol/kg). Outputs: the molality (mol/kg, NaN unless ok) and the status code
 // (status_codes.h); the detailed loops add the refusal's limit and value (NaN when there is
-// none) and its detail byte.
+// none), the detail byte (outcome_detail) and the number of a math stop (int32, 0 when the
+// point did not stop).
 
 #include <cstdint>
 
@@ -27,7 +28,7 @@ constexpr int salt_inputs(SolutionKind kind) { return kind == SolutionKind::Brin
 
 // (T_K, P_bar, salt...) -> (molality, status code)
 LoopFunction molality_loop(SolutionKind kind);
-// (T_K, P_bar, salt...) -> (molality, status code, limit, value, detail)
+// (T_K, P_bar, salt...) -> (molality, status code, limit, value, detail, stop number)
 LoopFunction molality_detail_loop(SolutionKind kind);
 // (m_CO2, salt...) -> mole fraction of CO2 in the liquid
 LoopFunction mole_fraction_loop(SolutionKind kind);

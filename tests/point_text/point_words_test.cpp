@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,27 @@ TEST(StatusWords, OneNumberingAndOneWordPerStatus) {
     stop.stop_message = "floating-point error: divide by zero";
     EXPECT_EQ(status_text(stop), "M6103 floating-point error: divide by zero");
     EXPECT_EQ(status_text(Co2Outcome{}), "ok");
+}
+
+// Every stop of the catalogue has one place, found again from its number and message; the
+// stops real points meet are in it.
+TEST(StatusWords, MathStopsHaveOnePlaceInTheCatalogue) {
+    for (int i = 0; i < math_stop_count; ++i) {
+        const MathError stop = math_stop_at(i);
+        EXPECT_EQ(math_stop_index(stop.number, stop.message), i) << stop.message;
+    }
+    EXPECT_EQ(math_stop_index(6201, "no such message"), -1);
+    EXPECT_THROW(math_stop_at(math_stop_count), std::out_of_range);
+    const Co2Conditions stopping[] = {{300.0, 100.0, Seawater{1000.0f}},
+                                      {300.0, 100.0, Brine{0, 0, 0, 0, 0, 1e5}}};
+    Co2Outcome outcomes[2];
+    evaluate_co2_molalities(stopping, outcomes);
+    for (const Co2Outcome& o : outcomes) {
+        ASSERT_EQ(o.status, Co2Status::MathStop);
+        const int i = math_stop_index(o.stop_number, o.stop_message);
+        ASSERT_GE(i, 0) << o.stop_message;
+        EXPECT_EQ(math_stop_text(math_stop_at(i).number, math_stop_at(i).message), status_text(o));
+    }
 }
 
 // The refusals of real points, each in kelvin and bar and in the units a user may type.

@@ -47,17 +47,19 @@ TEST(MolalityLoops, StridedColumnsGiveTheLibrarysOutcomeAtEveryPoint) {
         double limit;
         double value;
         std::uint8_t detail;
+        std::int32_t stop;
     };
     std::vector<Out> out(n);
 
     char* args[] = {reinterpret_cast<char*>(T.data()), reinterpret_cast<char*>(const_cast<double*>(&P)),
                     reinterpret_cast<char*>(&S[n - 1]), reinterpret_cast<char*>(&out[0].molality),
                     reinterpret_cast<char*>(&out[0].code), reinterpret_cast<char*>(&out[0].limit),
-                    reinterpret_cast<char*>(&out[0].value), reinterpret_cast<char*>(&out[0].detail)};
+                    reinterpret_cast<char*>(&out[0].value), reinterpret_cast<char*>(&out[0].detail),
+                    reinterpret_cast<char*>(&out[0].stop)};
     const LoopIndex dimensions[] = {static_cast<LoopIndex>(n)};
     const LoopIndex o = sizeof(Out);
     const LoopIndex steps[] = {2 * sizeof(double), 0, -static_cast<LoopIndex>(sizeof(double)),
-                               o, o, o, o, o};
+                               o, o, o, o, o, o};
     molality_detail_loop(SolutionKind::Seawater)(args, dimensions, steps, nullptr);
 
     int seen[8] = {};
@@ -74,7 +76,8 @@ TEST(MolalityLoops, StridedColumnsGiveTheLibrarysOutcomeAtEveryPoint) {
             library_outcome({T[2 * i], P, Seawater{static_cast<float>(salinity)}});
         ASSERT_EQ(got.code, status_code(expected)) << i;
         EXPECT_TRUE(same_double(got.molality, expected.molality)) << i;
-        EXPECT_EQ(status_words(got.code), status_text(expected)) << i;
+        EXPECT_EQ(status_words(got.code, got.detail), status_text(expected)) << i;
+        EXPECT_EQ(got.stop, expected.status == Co2Status::MathStop ? expected.stop_number : 0) << i;
         if (expected.status == Co2Status::Range || expected.status == Co2Status::Vapor ||
             expected.status == Co2Status::Hydrate) {
             EXPECT_TRUE(same_double(got.limit, expected.refusal.limit)) << i;
@@ -87,8 +90,8 @@ TEST(MolalityLoops, StridedColumnsGiveTheLibrarysOutcomeAtEveryPoint) {
         }
         ++seen[std::min<int>(got.code, 7)];
     }
-    // ok, range, vapour, hydrate, malformed and at least one math stop were all met.
-    for (int code = 0; code <= first_stop_code; ++code) EXPECT_GT(seen[code], 0) << code;
+    // ok, range, vapour, hydrate, a math stop and malformed were all met.
+    for (int code : {0, 1, 2, 3, 4, 6}) EXPECT_GT(seen[code], 0) << code;
 }
 
 TEST(MolalityLoops, BrineColumnsAreTheIonsInTheirOrder) {

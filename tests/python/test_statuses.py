@@ -133,3 +133,28 @@ def test_thread_counts_give_identical_results(shape):
         np.testing.assert_array_equal(many.limit, one.limit)
         assert k.co2_molality_seawater(T_K, P_bar, salinity, threads=threads).tobytes() == \
             one.molality.tobytes()
+
+
+# The status codes are the numbering of every face (the C interface returns the same): a
+# math stop is code 4 whichever it was, told apart by its number in a field of its own.
+@pytest.mark.parametrize("function, arguments, code, stop_number", [
+    (k.co2_solubility, dict(T_K=300.0, P_bar=100.0), 0, 0),
+    (k.co2_solubility, dict(T_K=550.0, P_bar=100.0), 1, 0),
+    (k.co2_solubility, dict(T_K=373.15, P_bar=1.0), 2, 0),
+    (k.co2_solubility, dict(T_K=275.0, P_bar=100.0), 3, 0),
+    (k.co2_solubility_seawater, dict(T_K=300.0, P_bar=100.0, salinity_permil=1000.0), 4, 6103),
+    (k.co2_solubility_brine, dict(T_K=300.0, P_bar=100.0, SO4=1e5), 4, 6203),
+    (k.co2_solubility_seawater, dict(T_K=300.0, P_bar=100.0, salinity_permil=1e39), 6, 0),
+])
+def test_codes_are_the_shared_numbering(function, arguments, code, stop_number):
+    result = function(**arguments)
+    assert (result.code, result.stop_number) == (code, stop_number)
+
+
+def test_stops_keep_their_words_in_one_array():
+    result = k.co2_solubility_brine(T_K=300.0, P_bar=100.0, Na=0.0, SO4=[1e5, 0.0, 1e5])
+    assert list(result.code) == [4, 0, 4]
+    assert list(result.status) == ["M6203 exp: OVERFLOW error", "ok", "M6203 exp: OVERFLOW error"]
+    seawater = k.co2_solubility_seawater(T_K=300.0, P_bar=100.0, salinity_permil=[1000.0, 1e39])
+    assert list(seawater.status) == ["M6103 floating-point error: divide by zero", "malformed"]
+    assert list(seawater.stop_number) == [6103, 0]

@@ -24,6 +24,8 @@ before(async () => {
   page = await browser.context.newPage();
   page.on("pageerror", (e) => { throw e; });
   await page.goto(`${server.base}/`);
+  // The page is ready once it has the fields, units and range from the server.
+  await page.waitForSelector("body[data-ready]");
 });
 
 after(async () => {
@@ -99,6 +101,16 @@ function consoleRefusal(inputs) {
   }
   return after.join("").trim();
 }
+
+test("the range hints come from the server in the unit chosen, as the notes write the bounds", async () => {
+  await page.selectOption("#T-unit", "T_C");
+  await page.selectOption("#P-unit", "P_MPa");
+  assert.equal(await text("#T-range"), "model range: above −0.65 °C and below 260.05 °C");
+  assert.match(await text("#P-range"), /^model range: below 200\.1 MPa and above/);
+  await page.selectOption("#T-unit", "T_K");
+  await page.selectOption("#P-unit", "P_bar");
+  assert.equal(await text("#T-range"), "model range: above 272.5 K and below 533.2 K");
+});
 
 test("a refused input shows the console's words and the limit it crossed", async () => {
   const cases = [

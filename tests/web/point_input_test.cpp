@@ -147,3 +147,32 @@ TEST(PointResults, NotesSpeakInTheUnitsOfTheInput) {
 
 }  // namespace
 }  // namespace karventolumis::web
+
+#include "point_text/point_fields.h"
+#include "web/field_catalogue.h"
+
+namespace karventolumis::web {
+namespace {
+
+// The page's fields, units and bounds are the text layer's: every field the API reads, the
+// salt of each function as read_point wants it, the bounds as the refusal notes write them.
+TEST(FieldCatalogue, GivesThePageTheLayersFieldsAndBounds) {
+    const auto c = field_catalogue_json();
+    ASSERT_EQ(c["fields"].size(), point_field_count);
+    for (const auto& f : c["fields"]) {
+        EXPECT_TRUE(field_named(f["name"].get<std::string>())) << f["name"];
+    }
+    EXPECT_EQ(c["salt_fields"]["3"].size(), 6u);
+    EXPECT_EQ(c["bounds"]["T_C"]["below"], "260.05");
+    EXPECT_EQ(c["bounds"]["T_C"]["above"], "-0.65");
+    EXPECT_EQ(c["bounds"]["T_K"]["below"], "533.2");
+    EXPECT_EQ(c["bounds"]["P_MPa"]["below"], "200.1");
+    // A point past the bound in °C is refused with the bound the page shows.
+    const PointInput p = read_ok({{"function", "1"}, {"T_C", "260.06"}, {"P_bar", "100"}, {"m_NaCl", "0"}});
+    const auto o = evaluate_points(std::span(&p, 1));
+    EXPECT_EQ(result_json(p, o[0])["note"],
+              "T_C at or above " + c["bounds"]["T_C"]["below"].get<std::string>());
+}
+
+}  // namespace
+}  // namespace karventolumis::web

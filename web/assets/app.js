@@ -3,15 +3,29 @@
 
 const $ = (id) => document.getElementById(id);
 
-const rangeTexts = {
-  T_K: "model range: above 272.5 K and below 533.2 K",
-  T_C: "model range: above −0.65 °C and below 260.05 °C",
-  P_bar: "model range: below 2001 bar and above the vapour pressure of water; at 293 K and below, also below the CO2 hydrate pressure",
-  P_MPa: "model range: below 200.1 MPa and above the vapour pressure of water; at 293 K and below, also below the CO2 hydrate pressure",
-};
+// The fields' units, the salt fields of each function and the model's range in each unit
+// come from the server (GET /api/fields), which reads them from the same table as the API:
+// the page keeps no copy of its own.
+const rangeTexts = {};
+const unitLabels = {};
+let saltFields = {};
 
-const unitLabels = { T_K: "K", T_C: "°C", P_bar: "bar", P_MPa: "MPa", m_NaCl: "mol/kg",
-  salinity_permil: "‰", Na: "mol/kg", K: "mol/kg", Mg: "mol/kg", Ca: "mol/kg", Cl: "mol/kg", SO4: "mol/kg" };
+// A decimal text from the server with a typographic minus.
+const shownNumber = (text) => text.replace("-", "−");
+
+async function loadFields() {
+  const response = await fetch("/api/fields");
+  const catalogue = await response.json();
+  for (const field of catalogue.fields) unitLabels[field.name] = field.unit;
+  saltFields = catalogue.salt_fields;
+  for (const [name, b] of Object.entries(catalogue.bounds)) {
+    const unit = unitLabels[name];
+    rangeTexts[name] = name.startsWith("T_")
+      ? `model range: above ${shownNumber(b.above)} ${unit} and below ${shownNumber(b.below)} ${unit}`
+      : `model range: below ${shownNumber(b.below)} ${unit} and above the vapour pressure of ` +
+        "water; at 293 K and below, also below the CO2 hydrate pressure";
+  }
+}
 
 // The default range of a curve, by the field that varies: [from, to, step].
 const curveDefaults = {
@@ -26,7 +40,6 @@ const axisNames = { T_K: "temperature", T_C: "temperature", P_bar: "pressure", P
   m_NaCl: "NaCl molality", salinity_permil: "salinity", Na: "Na⁺ molality", K: "K⁺ molality",
   Mg: "Mg²⁺ molality", Ca: "Ca²⁺ molality", Cl: "Cl⁻ molality", SO4: "SO₄²⁻ molality" };
 
-const saltFields = { 1: ["m_NaCl"], 2: ["salinity_permil"], 3: ["Na", "K", "Mg", "Ca", "Cl", "SO4"] };
 
 const page = { chart: null, curve: null };
 window.co2Page = page;  // the drawn chart and its data, for whoever wants to inspect them
@@ -221,6 +234,7 @@ function start() {
   $("curve-form").addEventListener("submit", drawCurve);
   updateUnits();
   updateFunction();
+  document.body.dataset.ready = "true";
 }
 
-start();
+loadFields().then(start);
