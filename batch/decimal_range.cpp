@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "batch/decimal_text.h"
-#include "batch/trimmed.h"
+#include "tables/decimal_text.h"
+#include "tables/trimmed.h"
 #include "model/number_text.h"
 
 namespace karventolumis::batch {

@@ -3,8 +3,8 @@
 #include <limits>
 #include <span>
 
-#include "batch/decimal_text.h"
-#include "batch/row_evaluation.h"
+#include "tables/decimal_text.h"
+#include "tables/row_evaluation.h"
 #include "model/number_text.h"
 
 namespace karventolumis::batch {

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "batch/message_text.h"
+#include "tables/message_text.h"
 #include "tests/batch/batch_run.h"
 
 namespace karventolumis {

@@ -1,4 +1,4 @@
-#include "batch/message_text.h"
+#include "tables/message_text.h"
 
 namespace karventolumis::batch {
 

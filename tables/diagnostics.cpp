@@ -1,4 +1,4 @@
-#include "batch/diagnostics.h"
+#include "tables/diagnostics.h"
 
 #include <cerrno>
 #include <poll.h>
