@@ -28,6 +28,7 @@
 #include "tables/message_text.h"
 #include "tables/output_buffer.h"
 #include "tables/table_columns.h"
+#include "tables/table_file.h"
 
 namespace {
 
@@ -347,34 +348,10 @@ int run(int argc, char** argv) {
     TableOptions table;
     table.record_limit = static_cast<std::size_t>(record_limit);
     table.decimal_comma = decimal_comma;
-    for (const std::string& name : extra_names_given) {
-        const auto known = std::find_if(extra_names.begin(), extra_names.end(),
-                                        [&](std::string_view n) { return same_name(n, name); });
-        if (known == extra_names.end()) {
-            diagnostics.message("--extra: " + shown(name) +
-                                " is no extra column: x_CO2, g_CO2_per_kg_water");
-            return not_done;
-        }
-        const auto extra = static_cast<Extra>(known - extra_names.begin());
-        if (std::find(table.extras.begin(), table.extras.end(), extra) != table.extras.end()) {
-            diagnostics.message("--extra: " + std::string(*known) + " twice");
-            return not_done;
-        }
-        table.extras.push_back(extra);
-    }
-    if (separator == ",") {
-        table.separator = ',';
-    } else if (separator == ";") {
-        table.separator = ';';
-    } else if (separator == "tab" || separator == "\t") {
-        table.separator = '\t';
-    } else {
-        diagnostics.message("--separator: " + shown(separator) + " is no separator: , ; or tab");
-        return not_done;
-    }
-    if (table.decimal_comma && table.separator == ',') {
-        diagnostics.message("--decimal-comma needs another --separator than the comma, "
-                            "such as --separator ';'");
+    if (std::string error =
+            read_table_options(separator, decimal_comma, extra_names_given, table);
+        !error.empty()) {
+        diagnostics.message(error);
         return not_done;
     }
     OutputBuffer out(STDOUT_FILENO);
@@ -424,26 +401,7 @@ int run(int argc, char** argv) {
                 return not_done;
             }
         }
-        int fd = STDIN_FILENO;
-        if (input_path != "-") {
-            fd = ::open(input_path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) {
-                diagnostics.message("cannot open " + escaped(input_path, longest_shown_argument) +
-                                    ": " + std::strerror(errno));
-                return not_done;
-            }
-        }
-        const TableSummary summary = run_csv_table(fd, out, diagnostics, table);
-        out.flush();
-        diagnostics.finish();
-        if (!summary.readable) return not_done;
-        if (summary.malformed != 0) {
-            diagnostics.message(std::to_string(summary.malformed) + " of " +
-                                std::to_string(summary.rows) +
-                                " rows malformed, marked so in the output");
-        }
-        if (summary.malformed != 0 || summary.header_errors != 0) return some_rows_malformed;
-        return all_rows_read;
+        return evaluate_table_file(input_path, table, STDOUT_FILENO, diagnostics);
     } catch (const OutputError& error) {
         diagnostics.message(error.what());
         return not_done;

@@ -18,24 +18,9 @@ def _version(arguments):
 
 
 def _evaluate(arguments):
-    """evaluate a CSV table (file or -) with the batch program's columns; CSV out"""
-    import argparse
-
-    import pandas as pd
-
-    import karventolumis
-    parser = argparse.ArgumentParser(prog="python3 -m karventolumis evaluate",
-                                     description=_evaluate.__doc__)
-    parser.add_argument("table", help="CSV file, or - for standard input")
-    parser.add_argument("--threads", type=int, default=1)
-    options = parser.parse_args(arguments)
-    # Every field as text, so that numbers are read from their decimal digits as the batch
-    # program reads them.
-    frame = pd.read_csv(sys.stdin if options.table == "-" else options.table, dtype=str,
-                        keep_default_na=False)
-    result = karventolumis.evaluate(frame.replace("", None), threads=options.threads)
-    result.to_csv(sys.stdout, index=False, float_format=None)
-    return 0
+    """evaluate a CSV table (file or -) as karventolumis-batch does; or an .xlsx workbook"""
+    from .table_command import run
+    return run(arguments)
 
 
 def _plot(arguments):
