@@ -33,7 +33,7 @@ def evaluate(frame, *, threads=1):
         ``salinity_permil`` (g of salt per kg of seawater, rounded to single precision as
         the console reads it), or ``Na``, ``K``, ``Mg``, ``Ca``, ``Cl``, ``SO4`` (mol/kg
         of water). A salt column that a row's function does not read must be empty (NaN
-        or None) in that row. Other columns are passed through.
+        or None) or zero in that row. Other columns are passed through.
 
         Columns may hold numbers or text. Text is read as the batch program reads its
         fields, by the library's number rules: plain decimals only ('300', '-1.5', '.5',
@@ -53,7 +53,9 @@ def evaluate(frame, *, threads=1):
         stop such as 'M6103 floating-point error: divide by zero', or 'malformed' for a
         row that cannot be read) and ``note`` (which limit a refused row met, or what
         makes a row malformed, such as 'T_K: no value'; '' otherwise). Result columns
-        already in the input are replaced.
+        already in the input are replaced: those of an earlier run, m_CO2, status and
+        note side by side (with its extras after them), where they stand; others named
+        so are dropped and the results put last.
 
     Raises
     ------
@@ -99,7 +101,9 @@ def evaluate(frame, *, threads=1):
         if name not in frame.columns:
             continue
         values[name], found = _number_column(_column(frame, name), name)
-        salt_empty[name] = found == "no value"
+        # Empty, or a zero in any spelling: what spreadsheets put in the salt columns that a
+        # row's function does not read.
+        salt_empty[name] = (found == "no value") | ((values[name] == 0.0) & (found == None))  # noqa: E711
         for function, solution in _SOLUTIONS.items():
             if name in solution.salt_names:
                 note_problems(name, found, functions == function)
@@ -128,12 +132,34 @@ def evaluate(frame, *, threads=1):
 
     notes = refusal_notes(codes, details, limits, limit_values)
     notes[~readable] = problems[~readable]
-    result = frame.drop(columns=[c for c in RESULT_COLUMNS if c in frame.columns])
-    result = result.copy()
-    result["m_CO2"] = molality
-    result["status"] = status_words(codes)
-    result["note"] = notes
+    new = {"m_CO2": molality, "status": status_words(codes), "note": notes}
+    begin, end = _earlier_results(frame)
+    if begin is None:
+        result = frame.drop(columns=[c for c in RESULT_COLUMNS if c in frame.columns])
+        result = result.copy()
+        for name, column in new.items():
+            result[name] = column
+        return result
+    # A table evaluated before: its results replaced where they stand, as the batch program
+    # replaces them.
+    result = frame.drop(columns=frame.columns[begin:end]).copy()
+    for offset, (name, column) in enumerate(new.items()):
+        result.insert(begin + offset, name, column)
     return result
+
+
+def _earlier_results(frame):
+    """(begin, end) of the columns m_CO2, status, note side by side after the input's columns,
+    with the extras after them, as the batch program writes them; (None, None) if none."""
+    names = [str(name).lower() for name in frame.columns]
+    for begin in range(1, len(names) - 2):
+        if names[begin:begin + 3] == ["m_co2", "status", "note"]:
+            end = begin + 3
+            for extra in ("x_co2", "g_co2_per_kg_water"):
+                if end < len(names) and names[end] == extra:
+                    end += 1
+            return begin, end
+    return None, None
 
 
 def _unit_column(frame, name, other_unit):
