@@ -78,13 +78,19 @@ def evaluate(frame, *, threads=1):
 
     rows = len(frame)
     problems = np.full(rows, None, dtype=object)  # the first problem of each row
+    readable = np.ones(rows, dtype=bool)  # no problem so far
 
-    def note_problems(name, found, where=None):
-        # A problem is a non-empty text, no problem None: truth values mark the problems.
-        new = found.astype(bool) & (problems == None)  # noqa: E711 (elementwise)
+    # Masks of whole columns: Python runs only for the rows that have a problem.
+    def note_problems(name, found, where=None, bad=None):
+        # A problem is a text, no problem None; `bad` marks the problems when known.
+        new = readable & (_present(found) if bad is None else bad)
         if where is not None:
             new &= where
-        problems[new] = [f"{name}: {text}" for text in found[new]]
+        if isinstance(found, str):
+            problems[new] = f"{name}: {found}"
+        else:
+            problems[new] = [f"{name}: {text}" for text in found[new]]
+        readable[new] = False
 
     functions, found = _function_column(_column(frame, "function"))
     note_problems("function", found)
@@ -101,26 +107,27 @@ def evaluate(frame, *, threads=1):
         if name not in frame.columns:
             continue
         values[name], found = _number_column(_column(frame, name), name)
+        bad = _present(found)
         # Empty, or a zero in any spelling: what spreadsheets put in the salt columns that a
         # row's function does not read.
-        salt_empty[name] = (found == "no value") | ((values[name] == 0.0) & (found == None))  # noqa: E711
+        salt_empty[name] = np.isnan(values[name]) | (values[name] == 0.0)
+        salt_empty[name] &= ~bad | np.isnan(values[name])
+        salt_empty[name] |= bad & (found == "no value")
         for function, solution in _SOLUTIONS.items():
             if name in solution.salt_names:
-                note_problems(name, found, functions == function)
+                note_problems(name, found, functions == function, bad)
     for name, empty in salt_empty.items():
         for function, solution in _SOLUTIONS.items():
             if name in solution.salt_names:
                 continue
-            unread = np.where(empty, None, f"function {function} does not read {name}; "
-                              "leave it empty").astype(object)
-            note_problems(name, unread, functions == function)
+            note_problems(name, f"function {function} does not read {name}; leave it empty",
+                          functions == function, ~empty)
 
     molality = np.full(rows, np.nan)
     codes = np.full(rows, _core.CODE_MALFORMED, dtype=np.uint8)
     limits = np.full(rows, np.nan)
     limit_values = np.full(rows, np.nan)
     details = np.zeros(rows, dtype=np.uint8)
-    readable = ~problems.astype(bool)
     for function, solution in _SOLUTIONS.items():
         at = np.flatnonzero(readable & (functions == function))
         if at.size == 0:
@@ -194,21 +201,42 @@ def _function_column(column):
         odd = ~known & ~np.isnan(values)
         problems[odd] = [f"{value!r} is no function: 1, 2 or 3" for value in values[odd]]
         return functions, problems
-    for i, cell in enumerate(column.to_numpy(dtype=object)):
-        if _is_missing(cell):
-            problems[i] = "no value"
-        elif isinstance(cell, str):
-            text = cell.strip(" \t")
-            if text in ("1", "2", "3"):
-                functions[i] = int(text)
-            else:
-                problems[i] = (f"{_shown(text)} is no function: 1, 2 or 3" if text
-                               else "no value")
-        elif _is_number(cell) and float(cell) in (1.0, 2.0, 3.0):
+    cells, texts, is_text, missing = _text_cells(column)
+    problems[missing] = "no value"
+    for function in (1, 2, 3):
+        functions[is_text & (texts == str(function))] = function
+    problems[is_text & (texts == "")] = "no value"
+    for i in np.flatnonzero(is_text & (functions == 0) & (texts != "")):
+        problems[i] = f"{_shown(texts[i])} is no function: 1, 2 or 3"
+    # Cells of other kinds (numbers in a column of text): one by one, as they are rare.
+    for i in np.flatnonzero(~missing & ~is_text):
+        cell = cells[i]
+        if _is_number(cell) and float(cell) in (1.0, 2.0, 3.0):
             functions[i] = int(cell)
         else:
             problems[i] = f"{cell!r} is no function: 1, 2 or 3"
     return functions, problems
+
+
+def _text_cells(column):
+    """A column of objects read whole: (its cells; their texts without the blanks around
+    them, '' where a cell is no text; where a cell is text; where it is missing: None, NaN,
+    pandas.NA)."""
+    import pandas as pd
+
+    cells = column.to_numpy(dtype=object)
+    missing = np.asarray(pd.isna(cells), dtype=bool)
+    texts = np.full(len(cells), "", dtype=object)
+    is_text = np.zeros(len(cells), dtype=bool)
+    if len(cells) and not missing.all():
+        try:
+            stripped = pd.Series(cells, dtype=object).str.strip(" \t")
+        except AttributeError:  # no text at all in the column
+            return cells, texts, is_text, missing
+        # str.strip leaves NaN where a cell is no text.
+        is_text = np.asarray(stripped.notna(), dtype=bool) & ~missing
+        texts[is_text] = stripped.to_numpy(dtype=object)[is_text]
+    return cells, texts, is_text, missing
 
 
 # How a column's numbers are read: the library's unit rule for text, and the same conversion
@@ -228,28 +256,25 @@ def _number_column(column, name):
         numbers = column.to_numpy(dtype=np.float64, na_value=np.nan)
         cells = None
     else:
-        cells = column.to_numpy(dtype=object)
+        # The column whole: its texts in one call of the parser, Python only for the cells
+        # in trouble and for cells of other kinds (rare in a column of text).
+        cells, texts, is_text, missing = _text_cells(column)
         numbers = np.full(rows, np.nan)
-        texts, at = [], []
-        for i, cell in enumerate(cells):
-            if _is_missing(cell):
-                continue
-            if isinstance(cell, str):
-                text = cell.strip(" \t")
-                if text:
-                    texts.append(text)
-                    at.append(i)
-            elif _is_number(cell):
+        for i in np.flatnonzero(~missing & ~is_text):
+            cell = cells[i]
+            if _is_number(cell):
                 numbers[i] = float(cell)
             else:
                 problems[i] = f"{cell!r} is not a number"
-        if texts:
-            read, errors = _core.parse_texts(texts, _TEXT_UNIT.get(name, ""))
+        at = np.flatnonzero(is_text & (texts != ""))
+        if at.size:
+            read, errors = _core.parse_texts(texts[at].tolist(), _TEXT_UNIT.get(name, ""))
             values[at] = read
-            for i, text, error in zip(at, texts, errors):
-                if error == 1:
+            for k in np.flatnonzero(errors):
+                i, text = at[k], texts[at[k]]
+                if errors[k] == 1:
                     problems[i] = f"{_shown(text)} is not a plain decimal number"
-                elif error == 2:
+                else:
                     problems[i] = f"{_shown(text)} is " + _TOO_LARGE.get(
                         name, "too large for double precision")
     is_number = ~np.isnan(numbers)
@@ -262,9 +287,16 @@ def _number_column(column, name):
         if name == "salinity_permil":
             large = is_number & ~np.isinf(numbers) & (np.abs(numbers) > _core.LARGEST_REAL32_ITEM)
             problems[large] = [f"{v!r} is {_TOO_LARGE[name]}" for v in numbers[large]]
-    empty = np.isnan(values) & (problems == None)  # noqa: E711 (elementwise)
+    empty = np.isnan(values) & ~_present(problems)
     problems[empty] = "no value"
     return values, problems
+
+
+def _present(found):
+    """Where an array of problems (texts, or None for none) holds one."""
+    import pandas as pd
+
+    return ~np.asarray(pd.isna(found), dtype=bool)
 
 
 def _shown(text):
@@ -276,13 +308,3 @@ def _shown(text):
 
 def _is_number(cell):
     return isinstance(cell, numbers.Real) and not isinstance(cell, (bool, np.bool_))
-
-
-def _is_missing(cell):
-    if cell is None:
-        return True
-    try:
-        import pandas as pd
-        return bool(pd.isna(cell))
-    except (TypeError, ValueError):
-        return False

@@ -11,7 +11,7 @@ import os
 import signal
 import sys
 
-from . import _core
+from . import _tables
 
 PROGRAM = "karventolumis evaluate"
 
@@ -68,7 +68,7 @@ def run(arguments):
     handlers = {number: signal.signal(number, signal.SIG_DFL)
                 for number in (signal.SIGINT, signal.SIGPIPE)}
     try:
-        return _core.evaluate_table_file(options.table, separator=options.separator,
+        return _tables.evaluate_table_file(options.table, separator=options.separator,
                                          decimal_comma=options.decimal_comma, extras=extras,
                                          output_fd=output_fd, error_fd=2, program=PROGRAM)
     finally:

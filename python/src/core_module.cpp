@@ -19,7 +19,6 @@
 #include "model/unit_text.h"
 #include "molality_loops.h"
 #include "status_codes.h"
-#include "table_files.h"
 
 namespace py = pybind11;
 
@@ -221,5 +220,4 @@ PYBIND11_MODULE(_core, module) {
                py::arg("limits"), py::arg("values"),
                "The library's note on each refused point ('T_K at or above 533.2'); the reason "
                "for a malformed one; '' for the others. Flat arrays of equal size.");
-    add_table_functions(module);
 }

@@ -1,9 +1,9 @@
-// The table command of the Python package: a CSV table file through the table engine
-// (tables/), the very code of the batch program, so that the two give the same bytes and the
-// same exit status for any table.
+// karventolumis._tables, the table command of the Python package: a CSV table file through
+// the table engine (tables/), the very code of the batch program, so that the two give the
+// same bytes and the same exit status for any table. A module of its own, without numpy:
+// the command then starts without loading it.
 
-#include "table_files.h"
-
+#include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <string>
@@ -43,8 +43,13 @@ int evaluate_table_file(const std::string& path, const std::string& separator,
 }
 
 }  // namespace
+}  // namespace karventolumis::python
 
-void add_table_functions(py::module_& module) {
+PYBIND11_MODULE(_tables, module) {
+    using namespace karventolumis;
+    using namespace karventolumis::python;
+    module.doc() = "CSV tables through the batch program's table engine.";
+    module.attr("__version__") = KARVENTOLUMIS_VERSION;
     module.def("evaluate_table_file", &evaluate_table_file, py::arg("path"),
                py::arg("separator") = ",", py::arg("decimal_comma") = false,
                py::arg("extras") = std::vector<std::string>{},
@@ -56,5 +61,3 @@ void add_table_functions(py::module_& module) {
                "the batch program's exit status (0 all rows read, 1 some malformed, 2 not "
                "done). The GIL is released while the table runs.");
 }
-
-}  // namespace karventolumis::python
