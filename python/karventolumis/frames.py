@@ -43,7 +43,9 @@ def evaluate(frame, *, threads=1):
         exactly the double of '298.52' K. Numbers in T_C or P_MPa columns are converted
         in double arithmetic (T_C + 273.15, 10 x P_MPa), as in co2_molality.
     threads : int, default 1
-        Threads that share the evaluation of large tables.
+        Threads that share the evaluation of large tables, capped as in co2_molality (at
+        the blocks of 262144 rows there are and at 4 per core); Ctrl+C stops it between
+        two blocks.
 
     Returns
     -------
