@@ -48,26 +48,27 @@ def test_a_workbook_is_evaluated_into_a_workbook_as_the_batch_program_does(
         workbook, tmp_path, batch):
     output = tmp_path / "results.xlsx"
     done = subprocess.run([sys.executable, "-m", "karventolumis", "evaluate", str(workbook),
-                           "-o", str(output), "--extra", "g_CO2_per_kg_water"],
+                           "-o", str(output), "--extra", "g_CO2_per_kg_water,x_CO2"],
                           capture_output=True, timeout=120)
     err = done.stderr.decode()
-    batch_status, batch_out, _ = batch(csv_text(), "--extra", "g_CO2_per_kg_water")
+    batch_status, batch_out, _ = batch(csv_text(), "--extra", "g_CO2_per_kg_water,x_CO2")
     assert done.returncode == batch_status == 1, err
     assert "Traceback" not in err
     assert f"{workbook}: line 4: P_bar: " in err  # the sheet's row of the malformed point
 
     rows = list(openpyxl.load_workbook(output).worksheets[0].iter_rows(values_only=True))
     expected = list(csv.DictReader(io.StringIO(batch_out)))
-    assert list(rows[0]) == HEADER + ["m_CO2", "status", "note", "g_CO2_per_kg_water"]
+    assert list(rows[0]) == HEADER + ["m_CO2", "status", "note", "g_CO2_per_kg_water", "x_CO2"]
     assert len(rows) - 1 == len(expected) == 5
     for row, want in zip(rows[1:], expected):
-        m, status, note, grams = row[6:]
+        m, status, note, grams, fraction = row[6:]
         assert status == want["status"] and (note or "") == want["note"]
         if want["m_CO2"]:
             assert isinstance(m, float) and m == float(want["m_CO2"])
             assert grams == float(want["g_CO2_per_kg_water"])
+            assert fraction == float(want["x_CO2"])
         else:
-            assert m is None and grams is None
+            assert m is None and grams is None and fraction is None
         assert list(row[:2]) == [want["Sample"], int(want["Function"])]
 
 
