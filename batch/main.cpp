@@ -7,12 +7,9 @@
 #include <algorithm>
 #include <charconv>
 #include <tuple>
-#include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <iostream>
 #include <limits>
 #include <sstream>
