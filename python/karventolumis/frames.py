@@ -245,6 +245,8 @@ def _text_cells(column):
 # in double arithmetic for numbers.
 _TEXT_UNIT = {"T_C": "T_C", "P_MPa": "P_MPa", "salinity_permil": "real32"}
 _NUMBER_UNIT = {"T_C": lambda v: v + 273.15, "P_MPa": lambda v: v * 10.0}
+# parse_cells's kind of a cell that is neither text nor None nor NaN.
+_CELL_OTHER = 3
 _TOO_LARGE = {"salinity_permil": "too large for single precision, in which the salinity is read"}
 
 
@@ -258,27 +260,28 @@ def _number_column(column, name):
         numbers = column.to_numpy(dtype=np.float64, na_value=np.nan)
         cells = None
     else:
-        # The column whole: its texts in one call of the parser, Python only for the cells
-        # in trouble and for cells of other kinds (rare in a column of text).
-        cells, texts, is_text, missing = _text_cells(column)
+        # The column whole, in one call: its texts stripped and read in C++, Python only
+        # for the cells in trouble and for cells of other kinds (rare in a column of text).
+        import pandas as pd
+
+        cells = np.ascontiguousarray(column.to_numpy(dtype=object))
+        values, errors, kinds = _core.parse_cells(cells, _TEXT_UNIT.get(name, ""))
         numbers = np.full(rows, np.nan)
-        for i in np.flatnonzero(~missing & ~is_text):
+        for i in np.flatnonzero(kinds == _CELL_OTHER):
             cell = cells[i]
             if _is_number(cell):
                 numbers[i] = float(cell)
+            elif not isinstance(cell, str) and pd.isna(cell):
+                continue  # pandas.NA, NaT: no value
             else:
                 problems[i] = f"{cell!r} is not a number"
-        at = np.flatnonzero(is_text & (texts != ""))
-        if at.size:
-            read, errors = _core.parse_texts(texts[at].tolist(), _TEXT_UNIT.get(name, ""))
-            values[at] = read
-            for k in np.flatnonzero(errors):
-                i, text = at[k], texts[at[k]]
-                if errors[k] == 1:
-                    problems[i] = f"{_shown(text)} is not a plain decimal number"
-                else:
-                    problems[i] = f"{_shown(text)} is " + _TOO_LARGE.get(
-                        name, "too large for double precision")
+        for i in np.flatnonzero(errors):
+            text = cells[i].strip(" \t")
+            if errors[i] == 1:
+                problems[i] = f"{_shown(text)} is not a plain decimal number"
+            else:
+                problems[i] = f"{_shown(text)} is " + _TOO_LARGE.get(
+                    name, "too large for double precision")
     is_number = ~np.isnan(numbers)
     if is_number.any():
         with np.errstate(all="ignore"):
