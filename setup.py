@@ -1,5 +1,5 @@
-"""The wheel: setuptools runs the project's CMake build for the compiled module
-karventolumis._core, so the C++ sources are described once, in the CMakeLists.txt files,
+"""The wheel: setuptools runs the project's CMake build for the compiled modules
+karventolumis._core and karventolumis._tables, so the C++ sources are described once, in the CMakeLists.txt files,
 and the Python files come from python/karventolumis/.
 
     python3 -m build --no-isolation --wheel
@@ -44,7 +44,8 @@ class CMakeBuild(build_ext):
                         f"-DPython3_EXECUTABLE={sys.executable}"], check=True)
         subprocess.run(["cmake", "--build", str(build_dir), "--target", extension.target,
                         "-j", jobs], check=True)
-        built = sorted((build_dir / "python" / "karventolumis").glob("_core.*"))
+        module = extension.name.rsplit(".", 1)[1]
+        built = sorted((build_dir / "python" / "karventolumis").glob(f"{module}.*"))
         if len(built) != 1:
             raise RuntimeError(f"CMake built {len(built)} files for {extension.name}: {built}")
         destination = pathlib.Path(self.get_ext_fullpath(extension.name))
@@ -69,7 +70,8 @@ setup(
     version=project_version(),
     packages=["karventolumis"],
     package_dir={"": "python"},
-    ext_modules=[CMakeExtension("karventolumis._core", target="karventolumis_core")],
+    ext_modules=[CMakeExtension("karventolumis._core", target="karventolumis_core"),
+                 CMakeExtension("karventolumis._tables", target="karventolumis_tables_module")],
     cmdclass={"build_ext": CMakeBuild, "build_py": BuildPyWithData},
     options={"build": {"build_base": str(WORK / "setuptools")},
              "egg_info": {"egg_base": str(WORK)}},

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "batch/decimal_text.h"
-#include "batch/trimmed.h"
 #include "point_text/decimal_range.h"
 #include "point_text/number_text.h"
+#include "tables/decimal_text.h"
+#include "tables/trimmed.h"
 
 namespace karventolumis::batch {
 

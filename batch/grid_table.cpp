@@ -3,9 +3,9 @@
 #include <limits>
 #include <span>
 
-#include "batch/decimal_text.h"
-#include "batch/row_evaluation.h"
 #include "point_text/number_text.h"
+#include "tables/decimal_text.h"
+#include "tables/row_evaluation.h"
 
 namespace karventolumis::batch {
 
@@ -86,7 +86,7 @@ void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics,
                 out.append(',');
                 out.append(grid.columns[c].values[readings[r * n + c]].text);
             }
-            append_result_columns(out, block[r], points[r].solution, extras, units);
+            append_result_columns(out, block[r], points[r].solution, extras, plain_dialect(), units);
             diagnostics.row_done(++rows);
         }
         points.clear();

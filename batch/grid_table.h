@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "batch/decimal_range.h"
-#include "batch/diagnostics.h"
-#include "batch/output_buffer.h"
-#include "batch/table_columns.h"
+#include "tables/diagnostics.h"
+#include "tables/output_buffer.h"
+#include "tables/table_columns.h"
 
 namespace karventolumis::batch {
 

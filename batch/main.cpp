@@ -5,12 +5,11 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cerrno>
+#include <charconv>
+#include <tuple>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -20,12 +19,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "batch/csv_table.h"
-#include "batch/diagnostics.h"
+#include "tables/csv_table.h"
+#include "tables/diagnostics.h"
 #include "batch/grid_table.h"
 #include "point_text/quoted_text.h"
-#include "batch/output_buffer.h"
-#include "batch/table_columns.h"
+#include "tables/output_buffer.h"
+#include "tables/table_columns.h"
+#include "tables/table_file.h"
 
 namespace {
 
@@ -49,8 +49,9 @@ constexpr const char* footer = R"(CSV input:
   FILE, or standard input when FILE is - or absent. The first line names the
   columns, in any order, their names matched without regard to case
   (Function, t_k). Every row has a function, a temperature, a pressure, and
-  the salt of its function; a column that the row's function does not read
-  is left empty there.
+  the salt of its function; a salt column that the row's function does not
+  read is left empty there, or holds a zero (0, 0.0, 0,0 with
+  --decimal-comma), as spreadsheets fill it.
 
 Columns read:
   function: 1 pure water or NaCl solution, 2 seawater, 3 brine.
@@ -93,14 +94,22 @@ Separators and lines:
   line where it opened, and the lines after it are read as rows.
 
 Output:
-  Standard output, CSV with commas and decimal points whatever the input's
-  separator: one row for every input row, in order, the input columns as
-  read, then m_CO2, status, note and the --extra columns asked for. m_CO2 is
-  in mol/kg of water, the shortest text that reads back as the same double,
-  empty unless the status is ok. A malformed row is named on standard error
-  with its line and column; its fields are echoed as read (up to the
-  header's number of columns; none of a record too long) and the other rows
-  are computed all the same.
+  Standard output, CSV in the input's dialect: its --separator, its line
+  ends (CR LF when its header and first row end so, CR alone when its lines
+  end so, LF otherwise) and its byte order mark, if it has one. One row for
+  every input row, in order, the input columns as read, then m_CO2, status,
+  note and the --extra columns asked for. m_CO2 is in mol/kg of water, the
+  shortest text that reads back as the same double, empty unless the status
+  is ok; with --decimal-comma it and the extra columns have a decimal comma
+  (1,264265386131387), the notes keep their words. The output read again
+  with the same options gives the same results: the columns m_CO2, status,
+  note found side by side after the input's columns (with the extras after
+  them), as this program writes them, are the results of an earlier run and
+  are replaced in place, which a line on standard error says; a column
+  called note alone is the table's own and echoed. A malformed row is
+  named on standard error with its line and column; its fields are echoed
+  as read (up to the header's number of columns; none of a record too long)
+  and the other rows are computed all the same.
 
 Status:
   ok: m_CO2 is the console's result before its rounding to 4 decimals.
@@ -124,7 +133,8 @@ Note:
   bar", "P_bar at or above the hydrate pressure 44.92 bar", "m_NaCl at or
   above 4.5"; for a malformed row, its problem ("T_K: no value").
 
-Extra columns (--extra, for ok rows; empty otherwise):
+Extra columns (--extra LIST, one comma-separated list, for ok rows; empty
+otherwise):
   x_CO2: mole fraction of CO2 in the liquid, the salt counted as fully
   dissociated ions: m_CO2 / (m_CO2 + 1000/18.015 + the sum of the ion
   molalities), the ions being 2 m_NaCl, the six seawater ions made from the
@@ -159,6 +169,8 @@ Examples:
 
   karventolumis-batch --separator ';' --decimal-comma export.csv > results.csv
 
+  karventolumis-batch --extra x_CO2,g_CO2_per_kg_water points.csv
+
   karventolumis-batch --grid --function 1 --T_C 0:90:5 --P_MPa 1,10 --m_NaCl 0)";
 
 // A file name or a grid option is shown whole unless it is absurdly long.
@@ -174,6 +186,19 @@ std::string escaped_lines(std::string_view text) {
         text.remove_prefix(std::min(end + 1, text.size()));
     }
     return out;
+}
+
+// A whole number of at least 1 from an option's text, or why there is none ("is no whole
+// number", "is too large", "is zero").
+std::string read_whole_number(std::string_view text, std::uint64_t& value) {
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || stop != end || (error != std::errc{} && error != std::errc::result_out_of_range)) {
+        return "is no whole number";
+    }
+    if (error == std::errc::result_out_of_range) return "is too large";
+    if (value == 0) return "is zero";
+    return {};
 }
 
 struct GridOptions {
@@ -234,11 +259,12 @@ int run(int argc, char** argv) {
     app.add_option("FILE", input_path, "CSV table to read; - or none: standard input");
     bool grid_mode = false;
     app.add_flag("--grid", grid_mode, "make the rows from the grid options, read no table");
-    std::size_t record_limit = default_record_limit;
-    app.add_option("--max-record-bytes", record_limit,
+    // Whole numbers are taken as text and read here, so that a wrong one is answered with
+    // a sentence that says what is wanted.
+    std::string record_limit_text;
+    app.add_option("--max-record-bytes", record_limit_text,
                    "largest CSV record, line end included (default 1048576 bytes)")
-        ->type_name("N")
-        ->check(CLI::PositiveNumber);
+        ->type_name("N");
     std::string separator = ",";
     app.add_option("--separator", separator,
                    "the table's field separator: , (the default), ; or tab")
@@ -246,24 +272,27 @@ int run(int argc, char** argv) {
     bool decimal_comma = false;
     app.add_flag("--decimal-comma", decimal_comma,
                  "the table's numbers have a decimal comma (323,15)");
+    // One comma-separated list per --extra: a FILE after it is the file.
     std::vector<std::string> extra_names_given;
     app.add_option("--extra", extra_names_given,
-                   "extra result columns: x_CO2, g_CO2_per_kg_water")
+                   "extra result columns: x_CO2, g_CO2_per_kg_water (a comma-separated list)")
         ->type_name("LIST")
-        ->delimiter(',');
+        ->delimiter(',')
+        ->allow_extra_args(false);
 
     // A group of the main command, not an option group of its own: help2man then makes a
     // section of it like the other options.
     const std::string grid_group = "Grid options (LIST: see Grid below)";
     std::vector<const CLI::Option*> grid_options;
     GridOptions given;
+    std::string function_text;
     grid_options.push_back(
-        app.add_option("--function", given.function, "1 NaCl solution, 2 seawater, 3 brine")
+        app.add_option("--function", function_text, "1 NaCl solution, 2 seawater, 3 brine")
             ->type_name("N")
             ->group(grid_group));
-    std::uint64_t max_rows = default_max_grid_rows;
+    std::string max_rows_text;
     grid_options.push_back(
-        app.add_option("--max-rows", max_rows, "largest grid written (default 1000000000 rows)")
+        app.add_option("--max-rows", max_rows_text, "largest grid written (default 1000000000 rows)")
             ->type_name("N")
             ->group(grid_group));
     constexpr const char* grid_help[column_count] = {
@@ -299,37 +328,29 @@ int run(int argc, char** argv) {
     }
 
     Diagnostics diagnostics(STDERR_FILENO);
+    std::uint64_t record_limit = default_record_limit;
+    std::uint64_t max_rows = default_max_grid_rows;
+    std::uint64_t function = 0;
+    for (const auto& [name, text, value, what] :
+         {std::tuple{"--max-record-bytes", &record_limit_text, &record_limit, "a number of bytes"},
+          std::tuple{"--max-rows", &max_rows_text, &max_rows, "a number of rows"},
+          std::tuple{"--function", &function_text, &function, "1, 2 or 3"}}) {
+        if (app.count(name) == 0) continue;
+        if (const std::string error = read_whole_number(*text, *value); !error.empty()) {
+            diagnostics.message(std::string(name) + ": " +
+                                escaped('"' + *text + '"', longest_shown_argument) + " " +
+                                error + "; give " + what);
+            return not_done;
+        }
+    }
+    given.function = function <= 3 ? static_cast<int>(function) : 0;
     TableOptions table;
-    table.record_limit = record_limit;
+    table.record_limit = static_cast<std::size_t>(record_limit);
     table.decimal_comma = decimal_comma;
-    for (const std::string& name : extra_names_given) {
-        const auto known = std::find_if(extra_names.begin(), extra_names.end(),
-                                        [&](std::string_view n) { return same_name(n, name); });
-        if (known == extra_names.end()) {
-            diagnostics.message("--extra: " + shown(name) +
-                                " is no extra column: x_CO2, g_CO2_per_kg_water");
-            return not_done;
-        }
-        const auto extra = static_cast<Extra>(known - extra_names.begin());
-        if (std::find(table.extras.begin(), table.extras.end(), extra) != table.extras.end()) {
-            diagnostics.message("--extra: " + std::string(*known) + " twice");
-            return not_done;
-        }
-        table.extras.push_back(extra);
-    }
-    if (separator == ",") {
-        table.separator = ',';
-    } else if (separator == ";") {
-        table.separator = ';';
-    } else if (separator == "tab" || separator == "\t") {
-        table.separator = '\t';
-    } else {
-        diagnostics.message("--separator: " + shown(separator) + " is no separator: , ; or tab");
-        return not_done;
-    }
-    if (table.decimal_comma && table.separator == ',') {
-        diagnostics.message("--decimal-comma needs another --separator than the comma, "
-                            "such as --separator ';'");
+    if (std::string error =
+            read_table_options(separator, decimal_comma, extra_names_given, table);
+        !error.empty()) {
+        diagnostics.message(error);
         return not_done;
     }
     OutputBuffer out(STDOUT_FILENO);
@@ -379,26 +400,7 @@ int run(int argc, char** argv) {
                 return not_done;
             }
         }
-        int fd = STDIN_FILENO;
-        if (input_path != "-") {
-            fd = ::open(input_path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) {
-                diagnostics.message("cannot open " + escaped(input_path, longest_shown_argument) +
-                                    ": " + std::strerror(errno));
-                return not_done;
-            }
-        }
-        const TableSummary summary = run_csv_table(fd, out, diagnostics, table);
-        out.flush();
-        diagnostics.finish();
-        if (!summary.readable) return not_done;
-        if (summary.malformed != 0) {
-            diagnostics.message(std::to_string(summary.malformed) + " of " +
-                                std::to_string(summary.rows) +
-                                " rows malformed, marked so in the output");
-        }
-        if (summary.malformed != 0 || summary.header_errors != 0) return some_rows_malformed;
-        return all_rows_read;
+        return evaluate_table_file(input_path, table, STDOUT_FILENO, diagnostics);
     } catch (const OutputError& error) {
         diagnostics.message(error.what());
         return not_done;

@@ -25,11 +25,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "batch/csv_table.h"
-#include "batch/diagnostics.h"
+#include "tables/csv_table.h"
+#include "tables/diagnostics.h"
 #include "batch/grid_table.h"
-#include "batch/output_buffer.h"
-#include "batch/row_evaluation.h"
+#include "tables/output_buffer.h"
+#include "tables/row_evaluation.h"
 #include "bench/burst_timing.h"
 
 namespace karventolumis::batch {

@@ -21,13 +21,13 @@
 
 #include <fcntl.h>
 
-#include "batch/csv_reader.h"
-#include "batch/csv_table.h"
-#include "batch/diagnostics.h"
-#include "batch/output_buffer.h"
-#include "batch/row_evaluation.h"
-#include "batch/table_columns.h"
-#include "batch/trimmed.h"
+#include "tables/csv_reader.h"
+#include "tables/csv_table.h"
+#include "tables/diagnostics.h"
+#include "tables/output_buffer.h"
+#include "tables/row_evaluation.h"
+#include "tables/table_columns.h"
+#include "tables/trimmed.h"
 #include "fuzz/invariant.h"
 #include "fuzz/memory_file.h"
 #include "model/co2_solubility.h"

@@ -19,12 +19,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "batch/csv_reader.h"
+#include "tables/csv_reader.h"
 #include "batch/decimal_range.h"
-#include "batch/diagnostics.h"
+#include "tables/diagnostics.h"
 #include "batch/grid_table.h"
-#include "batch/output_buffer.h"
-#include "batch/table_columns.h"
+#include "tables/output_buffer.h"
+#include "tables/table_columns.h"
 #include "fuzz/invariant.h"
 #include "fuzz/memory_file.h"
 #include "point_text/number_text.h"

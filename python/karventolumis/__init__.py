@@ -15,40 +15,42 @@ Units by keyword: T_K= (K) or T_C= (degrees Celsius), P_bar= (bar) or P_MPa= (MP
 help() on each function gives its units, statuses and options.
 """
 
-from . import _core
-from .errors import Co2Error, InputRefused, MathStop
-from .frames import MissingColumn, evaluate
-from .solubility import (
-    Co2Solubility,
-    co2_grams_per_kg_water,
-    co2_molality,
-    co2_molality_brine,
-    co2_molality_seawater,
-    co2_mole_fraction,
-    co2_mole_fraction_brine,
-    co2_mole_fraction_seawater,
-    co2_solubility,
-    co2_solubility_brine,
-    co2_solubility_seawater,
-)
+import importlib
 
-__version__ = _core.__version__
+# The package's names are imported when first used: the table command (python3 -m
+# karventolumis evaluate) then starts without numpy, which the functions below need.
+from ._tables import __version__
 
-__all__ = [
-    "Co2Error",
-    "Co2Solubility",
-    "InputRefused",
-    "MathStop",
-    "MissingColumn",
-    "co2_grams_per_kg_water",
-    "co2_molality",
-    "co2_molality_brine",
-    "co2_molality_seawater",
-    "co2_mole_fraction",
-    "co2_mole_fraction_brine",
-    "co2_mole_fraction_seawater",
-    "co2_solubility",
-    "co2_solubility_brine",
-    "co2_solubility_seawater",
-    "evaluate",
-]
+_NAMES = {
+    "Co2Error": "errors",
+    "InputRefused": "errors",
+    "MathStop": "errors",
+    "MissingColumn": "frames",
+    "evaluate": "frames",
+    "Co2Solubility": "solubility",
+    "co2_grams_per_kg_water": "solubility",
+    "co2_molality": "solubility",
+    "co2_molality_brine": "solubility",
+    "co2_molality_seawater": "solubility",
+    "co2_mole_fraction": "solubility",
+    "co2_mole_fraction_brine": "solubility",
+    "co2_mole_fraction_seawater": "solubility",
+    "co2_solubility": "solubility",
+    "co2_solubility_brine": "solubility",
+    "co2_solubility_seawater": "solubility",
+}
+
+__all__ = sorted(_NAMES)
+
+
+def __getattr__(name):
+    module = _NAMES.get(name)
+    if module is None:
+        raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
+    value = getattr(importlib.import_module(f".{module}", __name__), name)
+    globals()[name] = value
+    return value
+
+
+def __dir__():
+    return sorted(set(globals()) | set(_NAMES))

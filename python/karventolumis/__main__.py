@@ -18,41 +18,9 @@ def _version(arguments):
 
 
 def _evaluate(arguments):
-    """evaluate a CSV table (file or -) with the batch program's columns; CSV out"""
-    import argparse
-
-    import pandas as pd
-
-    import karventolumis
-    parser = argparse.ArgumentParser(prog="python3 -m karventolumis evaluate",
-                                     description=_evaluate.__doc__)
-    parser.add_argument("table", help="CSV file, or - for standard input")
-    parser.add_argument("--threads", type=int, default=1)
-    options = parser.parse_args(arguments)
-    prefix = "python3 -m karventolumis evaluate: "
-    # Every field as text, so that numbers are read from their decimal digits as the batch
-    # program reads them.
-    try:
-        frame = pd.read_csv(sys.stdin if options.table == "-" else options.table, dtype=str,
-                            keep_default_na=False)
-    except (OSError, ValueError) as error:  # no such file, no header, a broken record
-        print(prefix + str(error), file=sys.stderr)
-        return 2
-    try:
-        result = karventolumis.evaluate(frame.replace("", None), threads=options.threads)
-    except (karventolumis.MissingColumn, ValueError) as error:
-        # The table as a whole cannot be read: no rows out, as the batch program.
-        print(prefix + str(error), file=sys.stderr)
-        return 2
-    result.to_csv(sys.stdout, index=False, float_format=None)
-    # As the batch program: 1 when a row could not be read (each such row is marked
-    # 'malformed' in the output, its problem as the note).
-    malformed = int((result["status"] == "malformed").sum())
-    if malformed:
-        print(f"{prefix}{malformed} of {len(result)} rows malformed, marked so in the output",
-              file=sys.stderr)
-        return 1
-    return 0
+    """evaluate a CSV table (file or -) as karventolumis-batch does; or an .xlsx workbook"""
+    from .table_command import run
+    return run(arguments)
 
 
 def _plot(arguments):

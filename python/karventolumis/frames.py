@@ -33,7 +33,7 @@ def evaluate(frame, *, threads=1):
         ``salinity_permil`` (g of salt per kg of seawater, rounded to single precision as
         the console reads it), or ``Na``, ``K``, ``Mg``, ``Ca``, ``Cl``, ``SO4`` (mol/kg
         of water). A salt column that a row's function does not read must be empty (NaN
-        or None) in that row. Other columns are passed through.
+        or None) or zero in that row. Other columns are passed through.
 
         Columns may hold numbers or text. Text is read as the batch program reads its
         fields, by the library's number rules: plain decimals only ('300', '-1.5', '.5',
@@ -43,7 +43,9 @@ def evaluate(frame, *, threads=1):
         exactly the double of '298.52' K. Numbers in T_C or P_MPa columns are converted
         in double arithmetic (T_C + 273.15, 10 x P_MPa), as in co2_molality.
     threads : int, default 1
-        Threads that share the evaluation of large tables.
+        Threads that share the evaluation of large tables, capped as in co2_molality (at
+        the blocks of 262144 rows there are and at 4 per core); Ctrl+C stops it between
+        two blocks.
 
     Returns
     -------
@@ -53,7 +55,9 @@ def evaluate(frame, *, threads=1):
         stop such as 'M6103 floating-point error: divide by zero', or 'malformed' for a
         row that cannot be read) and ``note`` (which limit a refused row met, or what
         makes a row malformed, such as 'T_K: no value'; '' otherwise). Result columns
-        already in the input are replaced.
+        already in the input are replaced: those of an earlier run, m_CO2, status and
+        note side by side (with its extras after them), where they stand; others named
+        so are dropped and the results put last.
 
     Raises
     ------
@@ -78,15 +82,21 @@ def evaluate(frame, *, threads=1):
 
     rows = len(frame)
     problems = np.full(rows, None, dtype=object)  # the first problem of each row
+    readable = np.ones(rows, dtype=bool)  # no problem so far
 
-    def note_problems(name, found, where=None):
-        # A problem is a non-empty text, no problem None: truth values mark the problems.
-        new = found.astype(bool) & (problems == None)  # noqa: E711 (elementwise)
+    # Masks of whole columns: Python runs only for the rows that have a problem.
+    def note_problems(name, found, where=None, bad=None):
+        # A problem is a text, no problem None; `bad` marks the problems when known.
+        new = readable & (_present(found) if bad is None else bad)
         if where is not None:
             new &= where
         # The column as the table names it, as the batch program names it.
         label = table.label(name)
-        problems[new] = [f"{label}: {text}" for text in found[new]]
+        if isinstance(found, str):
+            problems[new] = f"{label}: {found}"
+        else:
+            problems[new] = [f"{label}: {text}" for text in found[new]]
+        readable[new] = False
 
     functions, found = _function_column(table.column("function"))
     note_problems("function", found)
@@ -103,24 +113,27 @@ def evaluate(frame, *, threads=1):
         if name not in table:
             continue
         values[name], found = _number_column(table.column(name), name)
-        salt_empty[name] = found == "no value"
+        bad = _present(found)
+        # Empty, or a zero in any spelling: what spreadsheets put in the salt columns that a
+        # row's function does not read.
+        salt_empty[name] = np.isnan(values[name]) | (values[name] == 0.0)
+        salt_empty[name] &= ~bad | np.isnan(values[name])
+        salt_empty[name] |= bad & (found == "no value")
         for function, solution in _SOLUTIONS.items():
             if name in solution.salt_names:
-                note_problems(name, found, functions == function)
+                note_problems(name, found, functions == function, bad)
     for name, empty in salt_empty.items():
         for function, solution in _SOLUTIONS.items():
             if name in solution.salt_names:
                 continue
-            unread = np.where(empty, None, f"function {function} does not read {name}; "
-                              "leave it empty").astype(object)
-            note_problems(name, unread, functions == function)
+            note_problems(name, f"function {function} does not read {name}; leave it empty",
+                          functions == function, ~empty)
 
     molality = np.full(rows, np.nan)
     codes = np.full(rows, _core.CODE_MALFORMED, dtype=np.uint8)
     limits = np.full(rows, np.nan)
     limit_values = np.full(rows, np.nan)
     details = np.zeros(rows, dtype=np.uint8)
-    readable = ~problems.astype(bool)
     for function, solution in _SOLUTIONS.items():
         at = np.flatnonzero(readable & (functions == function))
         if at.size == 0:
@@ -132,12 +145,34 @@ def evaluate(frame, *, threads=1):
 
     notes = refusal_notes(codes, details, limits, limit_values, temperature, pressure)
     notes[~readable] = problems[~readable]
-    result = frame.drop(columns=[c for c in RESULT_COLUMNS if c in frame.columns])
-    result = result.copy()
-    result["m_CO2"] = molality
-    result["status"] = status_words(codes, details)
-    result["note"] = notes
+    new = {"m_CO2": molality, "status": status_words(codes, details), "note": notes}
+    begin, end = _earlier_results(frame)
+    if begin is None:
+        result = frame.drop(columns=[c for c in RESULT_COLUMNS if c in frame.columns])
+        result = result.copy()
+        for name, column in new.items():
+            result[name] = column
+        return result
+    # A table evaluated before: its results replaced where they stand, as the batch program
+    # replaces them.
+    result = frame.drop(columns=frame.columns[begin:end]).copy()
+    for offset, (name, column) in enumerate(new.items()):
+        result.insert(begin + offset, name, column)
     return result
+
+
+def _earlier_results(frame):
+    """(begin, end) of the columns m_CO2, status, note side by side after the input's columns,
+    with the extras after them, as the batch program writes them; (None, None) if none."""
+    names = [str(name).lower() for name in frame.columns]
+    for begin in range(1, len(names) - 2):
+        if names[begin:begin + 3] == ["m_co2", "status", "note"]:
+            end = begin + 3
+            for extra in ("x_co2", "g_co2_per_kg_water"):
+                if end < len(names) and names[end] == extra:
+                    end += 1
+            return begin, end
+    return None, None
 
 
 class _Columns:
@@ -189,27 +224,50 @@ def _function_column(column):
         odd = ~known & ~np.isnan(values)
         problems[odd] = [f"{value!r} is no function: 1, 2 or 3" for value in values[odd]]
         return functions, problems
-    for i, cell in enumerate(column.to_numpy(dtype=object)):
-        if _is_missing(cell):
-            problems[i] = "no value"
-        elif isinstance(cell, str):
-            text = cell.strip(" \t")
-            if text in ("1", "2", "3"):
-                functions[i] = int(text)
-            else:
-                problems[i] = (f"{_shown(text)} is no function: 1, 2 or 3" if text
-                               else "no value")
-        elif _is_number(cell) and float(cell) in (1.0, 2.0, 3.0):
+    cells, texts, is_text, missing = _text_cells(column)
+    problems[missing] = "no value"
+    for function in (1, 2, 3):
+        functions[is_text & (texts == str(function))] = function
+    problems[is_text & (texts == "")] = "no value"
+    for i in np.flatnonzero(is_text & (functions == 0) & (texts != "")):
+        problems[i] = f"{_shown(texts[i])} is no function: 1, 2 or 3"
+    # Cells of other kinds (numbers in a column of text): one by one, as they are rare.
+    for i in np.flatnonzero(~missing & ~is_text):
+        cell = cells[i]
+        if _is_number(cell) and float(cell) in (1.0, 2.0, 3.0):
             functions[i] = int(cell)
         else:
             problems[i] = f"{cell!r} is no function: 1, 2 or 3"
     return functions, problems
 
 
+def _text_cells(column):
+    """A column of objects read whole: (its cells; their texts without the blanks around
+    them, '' where a cell is no text; where a cell is text; where it is missing: None, NaN,
+    pandas.NA)."""
+    import pandas as pd
+
+    cells = column.to_numpy(dtype=object)
+    missing = np.asarray(pd.isna(cells), dtype=bool)
+    texts = np.full(len(cells), "", dtype=object)
+    is_text = np.zeros(len(cells), dtype=bool)
+    if len(cells) and not missing.all():
+        try:
+            stripped = pd.Series(cells, dtype=object).str.strip(" \t")
+        except AttributeError:  # no text at all in the column
+            return cells, texts, is_text, missing
+        # str.strip leaves NaN where a cell is no text.
+        is_text = np.asarray(stripped.notna(), dtype=bool) & ~missing
+        texts[is_text] = stripped.to_numpy(dtype=object)[is_text]
+    return cells, texts, is_text, missing
+
+
 # How a column's numbers are read: the library's unit rule for text, and the same conversion
 # in double arithmetic for numbers.
 _TEXT_UNIT = {"T_C": "T_C", "P_MPa": "P_MPa", "salinity_permil": "real32"}
 _NUMBER_UNIT = {"T_C": lambda v: v + 273.15, "P_MPa": lambda v: v * 10.0}
+# parse_cells's kind of a cell that is neither text nor None nor NaN.
+_CELL_OTHER = 3
 _TOO_LARGE = {"salinity_permil": "too large for single precision, in which the salinity is read"}
 
 
@@ -223,30 +281,28 @@ def _number_column(column, name):
         numbers = column.to_numpy(dtype=np.float64, na_value=np.nan)
         cells = None
     else:
-        cells = column.to_numpy(dtype=object)
+        # The column whole, in one call: its texts stripped and read in C++, Python only
+        # for the cells in trouble and for cells of other kinds (rare in a column of text).
+        import pandas as pd
+
+        cells = np.ascontiguousarray(column.to_numpy(dtype=object))
+        values, errors, kinds = _core.parse_cells(cells, _TEXT_UNIT.get(name, ""))
         numbers = np.full(rows, np.nan)
-        texts, at = [], []
-        for i, cell in enumerate(cells):
-            if _is_missing(cell):
-                continue
-            if isinstance(cell, str):
-                text = cell.strip(" \t")
-                if text:
-                    texts.append(text)
-                    at.append(i)
-            elif _is_number(cell):
+        for i in np.flatnonzero(kinds == _CELL_OTHER):
+            cell = cells[i]
+            if _is_number(cell):
                 numbers[i] = float(cell)
+            elif not isinstance(cell, str) and pd.isna(cell):
+                continue  # pandas.NA, NaT: no value
             else:
                 problems[i] = f"{cell!r} is not a number"
-        if texts:
-            read, errors = _core.parse_texts(texts, _TEXT_UNIT.get(name, ""))
-            values[at] = read
-            for i, text, error in zip(at, texts, errors):
-                if error == 1:
-                    problems[i] = f"{_shown(text)} is not a plain decimal number"
-                elif error == 2:
-                    problems[i] = f"{_shown(text)} is " + _TOO_LARGE.get(
-                        name, "too large for double precision")
+        for i in np.flatnonzero(errors):
+            text = cells[i].strip(" \t")
+            if errors[i] == 1:
+                problems[i] = f"{_shown(text)} is not a plain decimal number"
+            else:
+                problems[i] = f"{_shown(text)} is " + _TOO_LARGE.get(
+                    name, "too large for double precision")
     is_number = ~np.isnan(numbers)
     if is_number.any():
         with np.errstate(all="ignore"):
@@ -257,9 +313,16 @@ def _number_column(column, name):
         if name == "salinity_permil":
             large = is_number & ~np.isinf(numbers) & (np.abs(numbers) > _core.LARGEST_REAL32_ITEM)
             problems[large] = [f"{v!r} is {_TOO_LARGE[name]}" for v in numbers[large]]
-    empty = np.isnan(values) & (problems == None)  # noqa: E711 (elementwise)
+    empty = np.isnan(values) & ~_present(problems)
     problems[empty] = "no value"
     return values, problems
+
+
+def _present(found):
+    """Where an array of problems (texts, or None for none) holds one."""
+    import pandas as pd
+
+    return ~np.asarray(pd.isna(found), dtype=bool)
 
 
 def _shown(text):
@@ -270,13 +333,3 @@ def _shown(text):
 
 def _is_number(cell):
     return isinstance(cell, numbers.Real) and not isinstance(cell, (bool, np.bool_))
-
-
-def _is_missing(cell):
-    if cell is None:
-        return True
-    try:
-        import pandas as pd
-        return bool(pd.isna(cell))
-    except (TypeError, ValueError):
-        return False

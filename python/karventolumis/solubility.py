@@ -255,8 +255,12 @@ _UNITS = """
 
 _THREADS = """
     threads : int, default 1
-        Threads that share a large call (it is split along its longest axis); the result is
-        the same for every count. The computation runs in C++ without the GIL."""
+        Threads that share a large call (it is cut into blocks of 262144 points along its
+        longest axis, which the threads take in turn); the result is the same for every
+        count. The count is capped at the blocks there are and at 4 per core, and a call of
+        fewer than 8192 points per thread runs on fewer threads. The computation runs in
+        C++ without the GIL; Ctrl+C (KeyboardInterrupt) stops it between two blocks, well
+        within half a second."""
 
 _RAISE = """
     errors : {'nan', 'raise'}, default 'nan'

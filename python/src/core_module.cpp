@@ -8,9 +8,11 @@
 #include <numpy/arrayobject.h>
 #include <numpy/ufuncobject.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -151,38 +153,94 @@ py::list refusal_notes(py::array_t<std::uint8_t, py::array::c_style | py::array:
     return notes;
 }
 
-// Texts read by the library's number rules, as the batch program reads its fields: each a
+// A text read by the library's number rules, as the batch program reads its fields: a
 // plain decimal, rounded once from its digits. `unit`: "" (the double), "T_C" (degrees
 // Celsius to K on the digits), "P_MPa" (MPa to bar on the digits) or "real32" (the double,
 // which must lie within the single-precision range in which the salinity is read).
-// Returns the values (NaN where unreadable) and per text 0, 1 (not a plain decimal) or 2
-// (too large).
+ParsedNumber<double> parse_unit_text(std::string_view text, const std::string& unit) {
+    if (const auto field = field_named(unit);
+        field && (*field == PointField::T_C || *field == PointField::P_MPa)) {
+        return read_field_number(*field, text);
+    }
+    if (unit == "real32" || unit.empty()) {
+        ParsedNumber<double> parsed = parse_decimal(text);
+        if (unit == "real32" && parsed.error == NumberError::None) {
+            parsed.error = narrow_to_real32(parsed.value).error;
+        }
+        return parsed;
+    }
+    throw py::value_error("parse_texts: no unit " + unit);
+}
+
+// A parsed number as the value (NaN where unreadable) and its error code: 0, 1 (not a plain
+// decimal) or 2 (too large).
+void store(const ParsedNumber<double>& parsed, double& value, std::uint8_t& error) {
+    const bool read = parsed.error == NumberError::None;
+    value = read ? parsed.value : std::numeric_limits<double>::quiet_NaN();
+    error = parsed.error == NumberError::None         ? 0
+            : parsed.error == NumberError::NotANumber ? 1
+                                                      : 2;
+}
+
+// Texts read by parse_unit_text; returns the values and the error codes (store).
 py::tuple parse_texts(const std::vector<std::string>& texts, const std::string& unit) {
     py::array_t<double> values(static_cast<py::ssize_t>(texts.size()));
     py::array_t<std::uint8_t> errors(static_cast<py::ssize_t>(texts.size()));
     double* v = values.mutable_data();
     std::uint8_t* e = errors.mutable_data();
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const std::string_view text = texts[i];
-        ParsedNumber<double> parsed;
-        if (unit == "real32" || unit.empty()) {
-            parsed = parse_decimal(text);
-            if (unit == "real32" && parsed.error == NumberError::None) {
-                parsed.error = narrow_to_real32(parsed.value).error;
-            }
-        } else if (const auto field = field_named(unit);
-                   field && (*field == PointField::T_C || *field == PointField::P_MPa)) {
-            parsed = read_field_number(*field, text);
-        } else {
-            throw py::value_error("parse_texts: no unit " + unit);
-        }
-        const bool read = parsed.error == NumberError::None;
-        v[i] = read ? parsed.value : std::numeric_limits<double>::quiet_NaN();
-        e[i] = parsed.error == NumberError::None       ? 0
-               : parsed.error == NumberError::NotANumber ? 1
-                                                         : 2;
-    }
+    for (std::size_t i = 0; i < texts.size(); ++i) store(parse_unit_text(texts[i], unit), v[i], e[i]);
     return py::make_tuple(values, errors);
+}
+
+// The kinds of cell that parse_cells tells apart.
+constexpr std::uint8_t cell_text = 0;     // read (or refused: its error code says)
+constexpr std::uint8_t cell_empty = 1;    // a text of blanks only
+constexpr std::uint8_t cell_missing = 2;  // None or a float NaN
+constexpr std::uint8_t cell_other = 3;    // anything else (a number, pandas.NA): the caller's
+
+// A column of a frame read whole: a 1-D array of objects, each text stripped of the blanks
+// around it and read by parse_unit_text, in one pass without a Python call per cell.
+// Returns (values, error codes, kinds).
+py::tuple parse_cells(const py::array& cells, const std::string& unit) {
+    if (cells.ndim() != 1 || cells.dtype().kind() != 'O' ||
+        (cells.flags() & py::array::c_style) == 0) {
+        throw py::value_error("parse_cells: a contiguous 1-D array of objects");
+    }
+    const py::ssize_t n = cells.shape(0);
+    const auto* items = static_cast<PyObject* const*>(cells.data());
+    py::array_t<double> values(n);
+    py::array_t<std::uint8_t> errors(n), kinds(n);
+    double* v = values.mutable_data();
+    std::uint8_t* e = errors.mutable_data();
+    std::uint8_t* k = kinds.mutable_data();
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    for (py::ssize_t i = 0; i < n; ++i) {
+        PyObject* cell = items[i];
+        v[i] = std::numeric_limits<double>::quiet_NaN();
+        e[i] = 0;
+        k[i] = cell_other;
+        if (cell == Py_None || (PyFloat_Check(cell) && std::isnan(PyFloat_AS_DOUBLE(cell)))) {
+            k[i] = cell_missing;
+            continue;
+        }
+        if (!PyUnicode_Check(cell)) continue;
+        Py_ssize_t size = 0;
+        const char* utf8 = PyUnicode_AsUTF8AndSize(cell, &size);
+        if (utf8 == nullptr) {  // a lone surrogate: no UTF-8, left to the caller
+            PyErr_Clear();
+            continue;
+        }
+        std::string_view text(utf8, static_cast<std::size_t>(size));
+        while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+        while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+        if (text.empty()) {
+            k[i] = cell_empty;
+            continue;
+        }
+        k[i] = cell_text;
+        store(parse_unit_text(text, unit), v[i], e[i]);
+    }
+    return py::make_tuple(values, errors, kinds);
 }
 
 // The text of a temperature or pressure typed as the field `unit`, written in the model's
@@ -252,6 +310,10 @@ PYBIND11_MODULE(_core, module) {
                "(values, errors) of number texts read by the library's rules (plain decimals "
                "rounded once from their digits; unit '', 'T_C', 'P_MPa' or 'real32'); errors "
                "0 read, 1 not a plain decimal, 2 too large.");
+    module.def("parse_cells", &parse_cells, py::arg("cells"), py::arg("unit") = "",
+               "(values, errors, kinds) of a contiguous 1-D object array: texts stripped of "
+               "blanks and read as parse_texts reads them; kinds 0 text, 1 blank text, 2 None "
+               "or NaN, 3 anything else.");
     module.def("refusal_notes", &refusal_notes, py::arg("codes"), py::arg("details"),
                py::arg("limits"), py::arg("values"), py::arg("temperature") = "T_K",
                py::arg("pressure") = "P_bar",

@@ -16,8 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "batch/csv_reader.h"
-#include "batch/output_buffer.h"
+#include "tables/csv_reader.h"
+#include "tables/output_buffer.h"
 #include "model/co2_solubility.h"
 #include "tests/batch/batch_run.h"
 
@@ -138,13 +138,18 @@ TEST(CsvInput, QuoteNeverClosedCostsOnlyItsLine) {
 
 // Line ends of CR alone, as old spreadsheet programs write them: each CR is a line end,
 // also in the line numbers of messages; a CR inside quotes stays in the field.
+// The output's lines end as the input's.
 TEST(CsvInput, CrOnlyLineEndsAreLineEnds) {
     const testing::ProgramRun run = run_batch(
         {}, header + ",note\r1,300,100,0,\"a\rb\"\r\r1,300,abc,0,x\r1,300,100,0,y");
+    const auto cr = [](std::string line) {
+        line.back() = '\r';
+        return line;
+    };
     EXPECT_EQ(run.standard_output,
-              header + ",note,m_CO2,status,note\n" + computed("1,300,100,0,\"a\rb\"") +
-                  "1,300,abc,0,x,,malformed,\"P_bar: \"\"abc\"\" is not a plain decimal number\"\n" +
-                  computed("1,300,100,0,y"));
+              header + ",note,m_CO2,status,note\r" + cr(computed("1,300,100,0,\"a\rb\"")) +
+                  "1,300,abc,0,x,,malformed,\"P_bar: \"\"abc\"\" is not a plain decimal number\"\r" +
+                  cr(computed("1,300,100,0,y")));
     EXPECT_EQ(run.standard_error,
               prefix + "line 5, column 3 (P_bar): \"abc\" is not a plain decimal number\n" +
                   prefix + "1 of 3 rows malformed, marked so in the output\n");

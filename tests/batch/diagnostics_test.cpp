@@ -10,7 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "batch/diagnostics.h"
+#include "tables/diagnostics.h"
 
 namespace karventolumis {
 namespace {

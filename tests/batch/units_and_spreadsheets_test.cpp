@@ -136,6 +136,8 @@ struct SameTable {
     const char* name;
     std::vector<std::string> arguments;
     std::string input;
+    char separator = ',';  // of the input, and so of the output
+    bool decimal_comma = false;
 };
 
 void PrintTo(const SameTable& c, std::ostream* out) { *out << c.name; }
@@ -144,10 +146,12 @@ const std::string plain = "function,T_K,P_bar,m_NaCl\n1,323.15,100,1\n1,300,0.01
 
 const SameTable same_tables[] = {
     {"names_in_any_case", {}, "FUNCTION,t_k,P_BAR,M_nacl\n1,323.15,100,1\n1,300,0.01,0\n"},
-    {"semicolons", {"--separator", ";"}, "function;T_K;P_bar;m_NaCl\n1;323.15;100;1\n1;300;0.01;0\n"},
+    {"semicolons", {"--separator", ";"},
+     "function;T_K;P_bar;m_NaCl\n1;323.15;100;1\n1;300;0.01;0\n", ';'},
     {"semicolons_and_decimal_commas", {"--separator", ";", "--decimal-comma"},
-     "function;T_K;P_bar;m_NaCl\n1;323,15;100;1\n1;300;0,01;0\n"},
-    {"tabs", {"--separator", "tab"}, "function\tT_K\tP_bar\tm_NaCl\n1\t323.15\t100\t1\n1\t300\t0.01\t0\n"},
+     "function;T_K;P_bar;m_NaCl\n1;323,15;100;1\n1;300;0,01;0\n", ';', true},
+    {"tabs", {"--separator", "tab"},
+     "function\tT_K\tP_bar\tm_NaCl\n1\t323.15\t100\t1\n1\t300\t0.01\t0\n", '\t'},
     {"columns_of_the_user", {}, "well,function,T_K,P_bar,m_NaCl,sample id\n"
                                 "N3,1,323.15,100,1,a\nN4,1,300,0.01,0,b\n"},
 };
@@ -160,17 +164,22 @@ TEST_P(ReadAsThePlainTable, SameResultsExitZero) {
     const testing::ProgramRun run = run_batch(c.arguments, c.input);
     EXPECT_EQ(run.standard_error, "");
     EXPECT_EQ(run.exit_status, 0);
-    // The results are the last three fields of each row (the echo may quote a comma).
-    const auto last_three = [](const std::string& output) {
+    // The results are the last three fields of each row, in the input's dialect: its
+    // separator, and its decimal mark in m_CO2.
+    const auto last_three = [](const std::string& output, char separator, bool decimal_comma) {
         std::vector<std::string> tails;
         for (const std::string& line : lines_of(output)) {
             std::size_t at = line.size();
-            for (int i = 0; i < 3; ++i) at = line.rfind(',', at - 1);
-            tails.push_back(line.substr(at));
+            for (int i = 0; i < 3; ++i) at = line.rfind(separator, at - 1);
+            std::string tail = line.substr(at + 1);
+            std::replace(tail.begin(), tail.end(), separator, '|');
+            if (decimal_comma) std::replace(tail.begin(), tail.end(), ',', '.');
+            tails.push_back(tail);
         }
         return tails;
     };
-    EXPECT_EQ(last_three(run.standard_output), last_three(expected.standard_output));
+    EXPECT_EQ(last_three(run.standard_output, c.separator, c.decimal_comma),
+              last_three(expected.standard_output, ',', false));
     EXPECT_EQ(lines_of(run.standard_output).size(), 3u);
 }
 
@@ -179,16 +188,24 @@ INSTANTIATE_TEST_SUITE_P(Units, ReadAsThePlainTable, ::testing::ValuesIn(same_ta
                              return std::string(info.param.name);
                          });
 
-// The echo keeps the table's own text: a decimal comma is quoted in the comma output.
-TEST(Units, DecimalCommaIsEchoedQuotedAndAPointIsMalformed) {
+// The output is in the input's dialect: its separator, the echo as read, and a decimal
+// comma in every number written; the notes keep their words.
+TEST(Units, DecimalCommaIsWrittenBackAndAPointIsMalformed) {
     const testing::ProgramRun run = run_batch(
-        {"--separator", ";", "--decimal-comma"}, "function;T_K;P_bar;m_NaCl\n1;323,15;100;1\n1;323.15;100;1\n");
+        {"--separator", ";", "--decimal-comma", "--extra", "g_CO2_per_kg_water"},
+        "function;T_K;P_bar;m_NaCl\n1;323,15;100;1\n1;323.15;100;1\n");
     const std::vector<std::string> lines = lines_of(run.standard_output);
     ASSERT_EQ(lines.size(), 3u);
     const double m = evaluate_co2_molality({323.15, 100.0, NaClSolution{1.0}}).molality;
-    EXPECT_EQ(lines[1], "1,\"323,15\",100,1," + shortest_text(m) + ",ok,");
-    EXPECT_EQ(lines[2], "1,323.15,100,1,,malformed,\"T_K: \"\"323.15\"\" is not a number: with "
-                        "--decimal-comma the decimal mark is a comma\"");
+    const auto comma = [](std::string text) {
+        std::replace(text.begin(), text.end(), '.', ',');
+        return text;
+    };
+    EXPECT_EQ(lines[0], "function;T_K;P_bar;m_NaCl;m_CO2;status;note;g_CO2_per_kg_water");
+    EXPECT_EQ(lines[1], "1;323,15;100;1;" + comma(shortest_text(m)) + ";ok;;" +
+                            comma(shortest_text(co2_grams_per_kg_water(m))));
+    EXPECT_EQ(lines[2], "1;323.15;100;1;;malformed;\"T_K: \"\"323.15\"\" is not a number: with "
+                        "--decimal-comma the decimal mark is a comma\";");
     EXPECT_EQ(run.exit_status, 1);
 }
 

@@ -115,7 +115,8 @@ def test_a_malformed_row_is_marked_and_escaped_alike(server, tmp_path):
     # The web server refuses such a point with the same escaped text.
     names = HEADER.split(",")
     point = {name: text for name, text in zip(names, MALFORMED.split(",")) if text}
-    request = urllib.request.Request(server + "/api/co2", data=json.dumps(point).encode())
+    request = urllib.request.Request(server + "/api/co2", data=json.dumps(point).encode(),
+                                     headers={"Content-Type": "application/json"})
     with pytest.raises(urllib.error.HTTPError) as refused:
         urllib.request.urlopen(request, timeout=30)
     assert '"3\\x1b[31mX"' in json.load(refused.value)["error"]

@@ -5,8 +5,9 @@
 #include <span>
 #include <string_view>
 
-#include "batch/output_buffer.h"
-#include "batch/table_columns.h"
+#include "tables/output_buffer.h"
+#include "tables/table_columns.h"
+#include "tables/table_dialect.h"
 #include "model/co2_solubility.h"
 #include "point_text/number_text.h"
 
@@ -30,8 +31,11 @@ void set_input(Co2Conditions& point, Column column, double value);
 
 Co2Outcome evaluate_row(const Co2Conditions& point);
 
-// ",m_CO2,status,note", then the names of the extras asked for, and the line end.
-void append_result_header(OutputBuffer& out, std::span<const Extra> extras);
+// ",m_CO2,status,note", then the names of the extras asked for, and the line end; the
+// separator and the line end the dialect's, as in the two functions below, where the
+// dialect's decimal mark is that of every number written.
+void append_result_header(OutputBuffer& out, std::span<const Extra> extras,
+                          const TableDialect& dialect = plain_dialect());
 
 // ",<m_CO2>,<status>,<note>", the extras, and the line end. m_CO2 is the shortest text that
 // reads back as the same double, empty unless the status is ok; status is the library's
@@ -44,11 +48,12 @@ void append_result_header(OutputBuffer& out, std::span<const Extra> extras);
 // refused as "T_C at or above 260.05".
 void append_result_columns(OutputBuffer& out, const Co2Outcome& outcome,
                            const Solution& solution, std::span<const Extra> extras,
-                           InputUnits units = {});
+                           const TableDialect& dialect = plain_dialect(), InputUnits units = {});
 
 // The result columns of a row that could not be read: no m_CO2, status "malformed", the
 // problem as the note, the extras empty.
 void append_malformed_columns(OutputBuffer& out, std::string_view problem,
-                              std::span<const Extra> extras);
+                              std::span<const Extra> extras,
+                              const TableDialect& dialect = plain_dialect());
 
 }  // namespace karventolumis::batch

@@ -1,4 +1,4 @@
-#include "batch/decimal_text.h"
+#include "tables/decimal_text.h"
 
 namespace karventolumis::batch {
 

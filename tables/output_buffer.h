@@ -59,8 +59,8 @@ private:
     std::size_t used_ = 0;
 };
 
-// One CSV field: as it is, or in double quotes (quotes inside doubled) when it holds a
-// comma, a quote or a line end.
-void append_csv_field(OutputBuffer& out, std::string_view field);
+// One CSV field: as it is, or in double quotes (quotes inside doubled) when it holds the
+// separator, a quote or a line end.
+void append_csv_field(OutputBuffer& out, std::string_view field, char separator = ',');
 
 }  // namespace karventolumis::batch

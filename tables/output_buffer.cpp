@@ -1,4 +1,4 @@
-#include "batch/output_buffer.h"
+#include "tables/output_buffer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,13 +40,15 @@ void OutputBuffer::write_block() {
     used_ = 0;
 }
 
-void append_csv_field(OutputBuffer& out, std::string_view field) {
+void append_csv_field(OutputBuffer& out, std::string_view field, char separator) {
     // A plain loop: find_first_of would call memchr for every character. A field that
     // begins with the byte order mark is quoted too: first in the output, it would be taken
     // for the mark and dropped by whatever reads the table (this program included), and the
     // field would lose its first character.
     constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-    const auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+    const auto special = [separator](char c) {
+        return c == separator || c == '"' || c == '\r' || c == '\n';
+    };
     if (std::none_of(field.begin(), field.end(), special) && !field.starts_with(byte_order_mark)) {
         out.append(field);
         return;

@@ -1,8 +1,9 @@
-#include "batch/diagnostics.h"
+#include "tables/diagnostics.h"
 
 #include <cerrno>
 #include <poll.h>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 namespace karventolumis::batch {
@@ -33,15 +34,16 @@ void write_all(int fd, std::string_view text) {
 
 }  // namespace
 
-Diagnostics::Diagnostics(int fd)
+Diagnostics::Diagnostics(int fd, std::string prefix)
     : fd_(fd),
+      prefix_(std::move(prefix)),
       show_progress_(::isatty(fd) == 1),
       start_(std::chrono::steady_clock::now()),
       last_shown_(start_) {}
 
 void Diagnostics::message(std::string_view text) {
     clear_progress();
-    std::string line = "karventolumis-batch: ";
+    std::string line = prefix_;
     line += text;
     line += '\n';
     write_all(fd_, line);
@@ -51,7 +53,7 @@ void Diagnostics::update_progress(std::uint64_t rows_so_far) {
     const auto now = std::chrono::steady_clock::now();
     if (now - start_ < quiet_start || now - last_shown_ < refresh_interval) return;
     last_shown_ = now;
-    std::string line = "\rkarventolumis-batch: " + std::to_string(rows_so_far);
+    std::string line = "\r" + prefix_ + std::to_string(rows_so_far);
     if (total_rows_ != 0) {
         line += " of " + std::to_string(total_rows_) + " rows (" +
                 std::to_string(static_cast<int>(100.0 * static_cast<double>(rows_so_far) /

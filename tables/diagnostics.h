@@ -5,15 +5,18 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace karventolumis::batch {
 
 class Diagnostics {
 public:
-    explicit Diagnostics(int fd);
+    // `prefix` begins every message: the program's name (and the file's, where several
+    // programs share the messages).
+    explicit Diagnostics(int fd, std::string prefix = "karventolumis-batch: ");
 
-    // "karventolumis-batch: <message>" on a line of its own.
+    // "<prefix><message>" on a line of its own.
     void message(std::string_view text);
 
     // The rows expected in all (0 when unknown, as for a CSV table).
@@ -32,6 +35,7 @@ private:
     void clear_progress();
 
     int fd_;
+    std::string prefix_;
     bool show_progress_;
     bool progress_shown_ = false;
     std::uint64_t total_rows_ = 0;

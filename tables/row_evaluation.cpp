@@ -1,5 +1,6 @@
-#include "batch/row_evaluation.h"
+#include "tables/row_evaluation.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -56,13 +57,18 @@ Co2Outcome evaluate_row(const Co2Conditions& point) {
     return outcome;
 }
 
-void append_result_header(OutputBuffer& out, std::span<const Extra> extras) {
-    out.append(",m_CO2,status,note");
+void append_result_header(OutputBuffer& out, std::span<const Extra> extras,
+                          const TableDialect& dialect) {
+    const char separator = dialect.separator();
+    for (std::string_view name : {"m_CO2", "status", "note"}) {
+        out.append(separator);
+        out.append(name);
+    }
     for (Extra extra : extras) {
-        out.append(',');
+        out.append(separator);
         out.append(extra_names[static_cast<std::size_t>(extra)]);
     }
-    out.append('\n');
+    out.append(dialect.line_end());
 }
 
 namespace {
@@ -71,22 +77,25 @@ namespace {
 // (-2.2250738585072014e-308), written in place.
 constexpr std::size_t number_room = 40;
 
-char* write_number(char* at, double value) {
-    *at = ',';
-    return std::to_chars(at + 1, at + number_room, value).ptr;
+char* write_number(char* at, double value, const TableDialect& dialect) {
+    *at = dialect.separator();
+    char* const end = std::to_chars(at + 1, at + number_room, value).ptr;
+    if (dialect.decimal_comma()) std::replace(at + 1, end, '.', ',');
+    return end;
 }
 
-void append_number(OutputBuffer& out, double value) {
+void append_number(OutputBuffer& out, double value, const TableDialect& dialect) {
     if (char* const at = out.room(number_room)) {
-        out.advance(static_cast<std::size_t>(write_number(at, value) - at));
+        out.advance(static_cast<std::size_t>(write_number(at, value, dialect) - at));
         return;
     }
     char text[number_room];
-    out.append(std::string_view(text, static_cast<std::size_t>(write_number(text, value) - text)));
+    out.append(std::string_view(
+        text, static_cast<std::size_t>(write_number(text, value, dialect) - text)));
 }
 
-void append_empty_extras(OutputBuffer& out, std::span<const Extra> extras) {
-    for (std::size_t i = 0; i < extras.size(); ++i) out.append(',');
+void append_empty_extras(OutputBuffer& out, std::span<const Extra> extras, char separator) {
+    for (std::size_t i = 0; i < extras.size(); ++i) out.append(separator);
 }
 
 // The library's words for a status other than a math stop (whose words hold its number and
@@ -107,7 +116,8 @@ const std::string& status_word(Co2Status status) {
 // isotherm above its hydrate pressure, of a salt beyond the range), and the note names the
 // limit crossed, not the row's own value: the last note is kept and written again while the
 // limit is the same.
-void append_refusal_note(OutputBuffer& out, const Co2Refusal& refusal, InputUnits units) {
+void append_refusal_note(OutputBuffer& out, const Co2Refusal& refusal, char separator,
+                         InputUnits units) {
     thread_local Co2Refusal last;  // kind None: no note kept
     thread_local InputUnits last_units;
     thread_local std::string note;
@@ -122,56 +132,60 @@ void append_refusal_note(OutputBuffer& out, const Co2Refusal& refusal, InputUnit
         last = refusal;
         last_units = units;
     }
-    append_csv_field(out, note);
+    append_csv_field(out, note, separator);
 }
 
 }  // namespace
 
 void append_result_columns(OutputBuffer& out, const Co2Outcome& outcome,
                            const Solution& solution, std::span<const Extra> extras,
-                           InputUnits units) {
+                           const TableDialect& dialect, InputUnits units) {
+    const char separator = dialect.separator();
     if (outcome.status == Co2Status::Ok) {
         // The common row: m_CO2, the library's word for ok (looked up once) and an empty
         // note, the line end too when no extras follow, written in place in one go.
-        static const std::string ok_columns = ',' + status_text(Co2Outcome{}) + ',';
-        static const std::string ok_line_end = ok_columns + '\n';
-        const std::string& end = extras.empty() ? ok_line_end : ok_columns;
+        const std::string& end = extras.empty() ? dialect.ok_line_end() : dialect.ok_columns();
         if (char* const at = out.room(number_room + end.size())) {
-            char* const number_end = write_number(at, outcome.molality);
+            char* const number_end = write_number(at, outcome.molality, dialect);
             std::memcpy(number_end, end.data(), end.size());
             out.advance(static_cast<std::size_t>(number_end - at) + end.size());
         } else {
-            append_number(out, outcome.molality);
+            append_number(out, outcome.molality, dialect);
             out.append(end);
         }
         if (extras.empty()) return;
         for (Extra extra : extras) {
-            append_number(out, extra == Extra::x_CO2
-                                   ? co2_mole_fraction(outcome.molality, solution)
-                                   : co2_grams_per_kg_water(outcome.molality));
+            append_number(out,
+                          extra == Extra::x_CO2 ? co2_mole_fraction(outcome.molality, solution)
+                                                : co2_grams_per_kg_water(outcome.molality),
+                          dialect);
         }
-        out.append('\n');
+        out.append(dialect.line_end());
         return;
     }
-    out.append(",,");
+    out.append(separator);
+    out.append(separator);
     if (outcome.status == Co2Status::MathStop) {
-        append_csv_field(out, status_text(outcome));
+        append_csv_field(out, status_text(outcome), separator);
     } else {
-        append_csv_field(out, status_word(outcome.status));
+        append_csv_field(out, status_word(outcome.status), separator);
     }
-    out.append(',');
-    append_refusal_note(out, outcome.refusal, units);
-    append_empty_extras(out, extras);
-    out.append('\n');
+    out.append(separator);
+    append_refusal_note(out, outcome.refusal, separator, units);
+    append_empty_extras(out, extras, separator);
+    out.append(dialect.line_end());
 }
 
 void append_malformed_columns(OutputBuffer& out, std::string_view problem,
-                              std::span<const Extra> extras) {
-    static const std::string columns = ",," + std::string(status_word(StatusCode::Malformed)) + ',';
-    out.append(columns);
-    append_csv_field(out, problem);
-    append_empty_extras(out, extras);
-    out.append('\n');
+                              std::span<const Extra> extras, const TableDialect& dialect) {
+    const char separator = dialect.separator();
+    out.append(separator);
+    out.append(separator);
+    out.append(status_word(StatusCode::Malformed));
+    out.append(separator);
+    append_csv_field(out, problem, separator);
+    append_empty_extras(out, extras, separator);
+    out.append(dialect.line_end());
 }
 
 }  // namespace karventolumis::batch

@@ -1,4 +1,4 @@
-#include "batch/csv_table.h"
+#include "tables/csv_table.h"
 
 #include <algorithm>
 #include <array>
@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/csv_reader.h"
-#include "batch/decimal_text.h"
-#include "point_text/quoted_text.h"
-#include "batch/row_evaluation.h"
-#include "batch/table_columns.h"
-#include "batch/trimmed.h"
 #include "point_text/number_text.h"
+#include "point_text/quoted_text.h"
+#include "tables/csv_reader.h"
+#include "tables/decimal_text.h"
+#include "tables/row_evaluation.h"
+#include "tables/table_columns.h"
+#include "tables/trimmed.h"
 
 namespace karventolumis::batch {
 
@@ -63,9 +63,15 @@ public:
     Table& operator=(const Table&) = delete;
 
     bool read_header(const CsvRecord& header, TableSummary& summary);
+    // The header written, once the table's dialect is known: lines end in `line_end`, and
+    // the output begins with a byte order mark when the input did.
+    void write_header(std::string_view line_end, bool byte_order_mark);
     void process_row(const CsvRecord& row, TableSummary& summary);
 
 private:
+    void find_earlier_results(std::uint64_t line);
+    void write_fields(std::span<const std::string_view> fields, std::size_t begin,
+                      std::size_t end, bool separator_first);
     std::optional<Problem> read_row(const CsvRecord& row, const Co2Conditions*& point);
     std::optional<Problem> read_number(const CsvRecord& row, const NumberField& read);
     bool check_columns(std::uint64_t line);
@@ -73,6 +79,7 @@ private:
     std::string note(const Problem& problem) const;
     void report(std::uint64_t line, std::size_t field, std::string_view text);
     void write_echo(const CsvRecord& row);
+    bool is_zero(std::string_view text);
 
     OutputBuffer& out_;
     Diagnostics& diagnostics_;
@@ -83,6 +90,13 @@ private:
     std::array<Column, 2> conditions_ = {Column::T_K, Column::P_bar};
     std::array<FunctionColumns, 3> functions_;  // of functions 1, 2 and 3
     std::string decimal_point_text_;  // a decimal-comma number with its point
+    std::vector<std::string> header_fields_;  // as read, to be echoed
+    TableDialect dialect_;        // of the output, the input's
+    TableDialect inner_dialect_;  // the same without line end: results amid the row
+    // The result columns of an earlier run found in the input (m_CO2, status, note and its
+    // extras, side by side), replaced in place by this run's; absent when there are none.
+    std::size_t results_begin_ = absent;
+    std::size_t results_end_ = absent;
 };
 
 void Table::report(std::uint64_t line, std::size_t field, std::string_view text) {
@@ -175,13 +189,65 @@ bool Table::read_header(const CsvRecord& header, TableSummary& summary) {
     }
     if (!check_columns(header.line)) return false;
     plan_functions();
-
-    for (std::size_t i = 0; i < header.fields.size(); ++i) {
-        if (i != 0) out_.append(',');
-        append_csv_field(out_, header.fields[i]);
-    }
-    append_result_header(out_, options_.extras);
+    header_fields_.assign(header.fields.begin(), header.fields.end());
+    find_earlier_results(header.line);
     return true;
+}
+
+// A table this program wrote, read again (a column added, a value corrected): its results
+// are the old ones, and written beside the new ones they would be read in their place (a
+// reader of the table takes the first column of a name). The program's result columns
+// behind the input's columns, in the order it writes them, are so replaced in place. A
+// column of one of those names alone (a note of the sample) is the table's own, and echoed.
+void Table::find_earlier_results(std::uint64_t line) {
+    constexpr std::string_view results[] = {"m_CO2", "status", "note"};
+    for (std::size_t begin = 1; begin + std::size(results) <= names_.size(); ++begin) {
+        const auto at = names_.begin() + static_cast<std::ptrdiff_t>(begin);
+        if (!std::equal(std::begin(results), std::end(results), at,
+                        [](std::string_view a, const std::string& b) { return same_name(a, b); })) {
+            continue;
+        }
+        std::size_t end = begin + std::size(results);
+        for (std::string_view extra : extra_names) {
+            if (end < names_.size() && same_name(extra, names_[end])) ++end;
+        }
+        results_begin_ = begin;
+        results_end_ = end;
+        std::string names;
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i != begin) names += ", ";
+            names += escaped(names_[i]);
+        }
+        diagnostics_.message("line " + std::to_string(line) + ", columns " +
+                             std::to_string(begin + 1) + " to " + std::to_string(end) + " (" +
+                             names + "): the results of an earlier run, replaced by this run's");
+        return;
+    }
+}
+
+// Fields [begin, end) of a row, each after the separator (the first too when asked).
+void Table::write_fields(std::span<const std::string_view> fields, std::size_t begin,
+                         std::size_t end, bool separator_first) {
+    for (std::size_t i = begin; i < end; ++i) {
+        if (i != begin || separator_first) out_.append(dialect_.separator());
+        if (i < fields.size()) append_csv_field(out_, fields[i], dialect_.separator());
+    }
+}
+
+void Table::write_header(std::string_view line_end, bool byte_order_mark) {
+    dialect_ = TableDialect(options_.separator, options_.decimal_comma, line_end);
+    inner_dialect_ = dialect_.with_line_end("");
+    if (byte_order_mark) out_.append("\xEF\xBB\xBF");
+    const std::vector<std::string_view> fields(header_fields_.begin(), header_fields_.end());
+    if (results_begin_ == absent) {
+        write_fields(fields, 0, fields.size(), false);
+        append_result_header(out_, options_.extras, dialect_);
+        return;
+    }
+    write_fields(fields, 0, results_begin_, false);
+    append_result_header(out_, options_.extras, inner_dialect_);
+    write_fields(fields, results_end_, fields.size(), true);
+    out_.append(line_end);
 }
 
 // A value that a row's function does not read is a mistake of the table (a seawater row
@@ -255,6 +321,20 @@ std::optional<Problem> Table::read_number(const CsvRecord& row, const NumberFiel
     return std::nullopt;
 }
 
+// An empty field, or a zero in any spelling (0, 0.0, -0, 0e5; 0,0 with a decimal comma):
+// what a spreadsheet puts in the salt columns that a row does not use.
+bool Table::is_zero(std::string_view text) {
+    if (text.empty()) return true;
+    if (options_.decimal_comma) {
+        if (text.find('.') != std::string_view::npos) return false;
+        decimal_point_text_.assign(text);
+        std::replace(decimal_point_text_.begin(), decimal_point_text_.end(), ',', '.');
+        text = decimal_point_text_;
+    }
+    const ParsedNumber<double> value = parse_decimal(text);
+    return value.error == NumberError::None && value.value == 0.0;
+}
+
 std::optional<Problem> Table::read_row(const CsvRecord& row, const Co2Conditions*& point) {
     if (row.has_error) return Problem{row.error.field, row.error.message};
     if (row.fields.size() < names_.size()) {
@@ -304,7 +384,7 @@ std::optional<Problem> Table::read_row(const CsvRecord& row, const Co2Conditions
         if (auto problem = read_number(row, read)) return problem;
     }
     for (const auto& [field, column] : columns.left_empty) {
-        if (!trimmed(row.fields[field]).empty()) {
+        if (!is_zero(trimmed(row.fields[field]))) {
             return Problem{field, "function " + std::string(function) + " does not read " +
                                       std::string(column_name(column)) + "; leave it empty"};
         }
@@ -326,10 +406,7 @@ void Table::write_echo(const CsvRecord& row) {
         out_.append(row.text);
         return;
     }
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (i != 0) out_.append(',');
-        if (i < row.fields.size()) append_csv_field(out_, row.fields[i]);
-    }
+    write_fields(row.fields, 0, names_.size(), false);
 }
 
 void Table::process_row(const CsvRecord& row, TableSummary& summary) {
@@ -340,13 +417,29 @@ void Table::process_row(const CsvRecord& row, TableSummary& summary) {
         // need not be the first.
         report(row.has_error ? row.error.line : row.line, problem->field, problem->text);
         ++summary.malformed;
-        write_echo(row);
-        append_malformed_columns(out_, note(*problem), options_.extras);
+        if (results_begin_ == absent) {
+            write_echo(row);
+            append_malformed_columns(out_, note(*problem), options_.extras, dialect_);
+            return;
+        }
+        write_fields(row.fields, 0, results_begin_, false);
+        append_malformed_columns(out_, note(*problem), options_.extras, inner_dialect_);
+        write_fields(row.fields, results_end_, names_.size(), true);
+        out_.append(dialect_.line_end());
         return;
     }
-    write_echo(row);
+    const InputUnits units = units_of(conditions_[0], conditions_[1]);
+    if (results_begin_ == absent) {
+        write_echo(row);
+        append_result_columns(out_, evaluate_row(*point), point->solution, options_.extras,
+                              dialect_, units);
+        return;
+    }
+    write_fields(row.fields, 0, results_begin_, false);
     append_result_columns(out_, evaluate_row(*point), point->solution, options_.extras,
-                          units_of(conditions_[0], conditions_[1]));
+                          inner_dialect_, units);
+    write_fields(row.fields, results_end_, names_.size(), true);
+    out_.append(dialect_.line_end());
 }
 
 }  // namespace
@@ -371,7 +464,23 @@ TableSummary run_csv_table(int input_fd, OutputBuffer& out, Diagnostics& diagnos
         summary.readable = false;
         return summary;
     }
-    while (reader.next(record)) {
+    // The output's line ends are the input's: CR alone when its lines end so, CR LF when its
+    // header and first row end so (a spreadsheet's export); LF otherwise, also for a table
+    // whose lines end one way and another.
+    const LineEnd header_end = record.line_end;
+    bool have_row = false;
+    while ((have_row = reader.next(record)) && record.blank()) {
+    }
+    const LineEnd row_end = have_row ? record.line_end : header_end;
+    std::string_view line_end = "\n";
+    if (header_end == LineEnd::Cr) {
+        line_end = "\r";
+    } else if (header_end == LineEnd::CrLf &&
+               (row_end == LineEnd::CrLf || row_end == LineEnd::None)) {
+        line_end = "\r\n";
+    }
+    table.write_header(line_end, reader.had_byte_order_mark());
+    for (; have_row; have_row = reader.next(record)) {
         if (record.blank()) continue;
         table.process_row(record, summary);
         diagnostics.row_done(summary.rows);

@@ -1,4 +1,4 @@
-#include "batch/csv_reader.h"
+#include "tables/csv_reader.h"
 
 #include <algorithm>
 #include <bit>
@@ -134,6 +134,7 @@ void CsvReader::skip_byte_order_mark() {
         available_ += n;
     }
     if (std::string_view(block_.data(), available_).starts_with(byte_order_mark)) {
+        had_byte_order_mark_ = true;
         position_ += byte_order_mark.size();
         record_start_ = block_offset_ + position_;
     }
@@ -242,6 +243,7 @@ bool CsvReader::next_plain_line(CsvRecord& record) {
         // Quotes or a CR but the line end's: the echo is left to the fields.
         record.plain = !record.quoted && (!cr || std::find(begin, text_end, '\r') == text_end);
         record.text = std::string_view(begin, static_cast<std::size_t>(text_end - begin));
+        record.line_end = line_end != begin && line_end[-1] == '\r' ? LineEnd::CrLf : LineEnd::Lf;
         position_ += static_cast<std::size_t>(line_end + 1 - begin);
         ++line_;
         return true;
@@ -305,6 +307,7 @@ bool CsvReader::next(CsvRecord& record) {
     record.quoted = false;
     record.plain = false;
     record.text = {};
+    record.line_end = LineEnd::Lf;
     record.fields.clear();
     record.line = line_;
     record_start_ = block_offset_ + position_;
@@ -316,6 +319,7 @@ bool CsvReader::next(CsvRecord& record) {
     field_quoted_ = false;
     capturing_ = false;
     State state = State::FieldStart;
+    bool after_cr = false;  // the byte before was a CR outside quotes
 
     for (;;) {
         if (position_ == stop_) {
@@ -347,14 +351,20 @@ bool CsvReader::next(CsvRecord& record) {
         char c = block_[position_++];
         const bool quoted_text =
             state == State::Quoted || (state == State::QuoteInQuoted && c == '"');
+        const bool cr_before = after_cr;
+        after_cr = c == '\r' && !quoted_text;
         if (c == '\r' && line_ends_ != LineEnds::Lf && !quoted_text) {
-            if (line_ends_ == LineEnds::Cr || cr_ends_lines()) c = '\n';
+            if (line_ends_ == LineEnds::Cr || cr_ends_lines()) {
+                c = '\n';
+                record.line_end = LineEnd::Cr;
+            }
         }
         // Outside quotes a separator ends the field and a line end the record, whatever
         // came before in the field (blanks, plain text, or a closed quote).
         if (!quoted_text && (c == separator_ || c == '\n')) {
             end_field();
             if (c == '\n') {
+                if (cr_before) record.line_end = LineEnd::CrLf;
                 if (line_ends_ == LineEnds::Unknown) line_ends_ = LineEnds::Lf;
                 ++line_;
                 goto record_done;
@@ -410,6 +420,7 @@ bool CsvReader::next(CsvRecord& record) {
     }
     // The end of the input.
     if (block_offset_ + position_ == record_start_) return false;
+    record.line_end = LineEnd::None;
     if (state == State::Quoted) {
         if (capturing_) {
             cut_at_quote_line();

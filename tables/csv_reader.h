@@ -31,6 +31,9 @@ struct CsvSyntaxError {
     std::string message;
 };
 
+// How a record's last line ended: a table is written back with its own line ends.
+enum class LineEnd { None, Lf, CrLf, Cr };  // None: at the end of the input
+
 struct CsvRecord {
     std::uint64_t line = 0;                // the line where the record begins, from 1
     std::vector<std::string_view> fields;  // contents, quotes removed; valid until the next read
@@ -39,6 +42,7 @@ struct CsvRecord {
     // or a line end: `text` is then the record to be written again, in one piece.
     bool plain = false;
     std::string_view text;                 // when plain; valid until the next read
+    LineEnd line_end = LineEnd::None;
     bool has_error = false;
     CsvSyntaxError error;                  // the first error, when has_error
 
@@ -57,6 +61,9 @@ public:
     // The next record; false at the end of the input. Throws std::system_error when the
     // input cannot be read.
     bool next(CsvRecord& record);
+
+    // The input began with a UTF-8 byte order mark (skipped); known once a record is read.
+    bool had_byte_order_mark() const { return had_byte_order_mark_; }
 
 private:
     enum class LineEnds { Unknown, Lf, Cr };
@@ -85,6 +92,7 @@ private:
     std::size_t stop_ = 0;
     bool end_of_input_ = false;
     bool at_start_ = true;
+    bool had_byte_order_mark_ = false;
     bool skip_line_ = false;  // the last record was too long: its line is not read further
     LineEnds line_ends_ = LineEnds::Unknown;
     std::uint64_t line_ = 1;

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "batch/csv_reader.h"
-#include "batch/diagnostics.h"
-#include "batch/output_buffer.h"
-#include "batch/table_columns.h"
+#include "tables/csv_reader.h"
+#include "tables/diagnostics.h"
+#include "tables/output_buffer.h"
+#include "tables/table_columns.h"
 
 namespace karventolumis::batch {
 

@@ -1,0 +1,63 @@
+// karventolumis._tables, the table command of the Python package: a CSV table file through
+// the table engine (tables/), the very code of the batch program, so that the two give the
+// same bytes and the same exit status for any table. A module of its own, without numpy:
+// the command then starts without loading it.
+
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <string>
+#include <vector>
+
+#include "point_text/quoted_text.h"
+#include "tables/table_file.h"
+
+namespace py = pybind11;
+
+namespace karventolumis::python {
+
+namespace {
+
+int evaluate_table_file(const std::string& path, const std::string& separator,
+                        bool decimal_comma, const std::vector<std::string>& extras,
+                        std::size_t record_limit, int output_fd, int error_fd,
+                        const std::string& program) {
+    // Every message names the program and the file; the engine's own name the line and
+    // the column.
+    constexpr std::size_t longest_shown_path = 1024;
+    batch::Diagnostics diagnostics(
+        error_fd, program + ": " +
+                      (path == "-" ? std::string("standard input")
+                                   : karventolumis::escaped(path, longest_shown_path)) +
+                      ": ");
+    batch::TableOptions options;
+    options.record_limit = record_limit;
+    if (const std::string error =
+            batch::read_table_options(separator, decimal_comma, extras, options);
+        !error.empty()) {
+        diagnostics.message(error);
+        return batch::table_not_done;
+    }
+    const py::gil_scoped_release unlocked;
+    return batch::evaluate_table_file(path, options, output_fd, diagnostics);
+}
+
+}  // namespace
+}  // namespace karventolumis::python
+
+PYBIND11_MODULE(_tables, module) {
+    using namespace karventolumis;
+    using namespace karventolumis::python;
+    module.doc() = "CSV tables through the batch program's table engine.";
+    module.attr("__version__") = KARVENTOLUMIS_VERSION;
+    module.def("evaluate_table_file", &evaluate_table_file, py::arg("path"),
+               py::arg("separator") = ",", py::arg("decimal_comma") = false,
+               py::arg("extras") = std::vector<std::string>{},
+               py::arg("record_limit") = batch::default_record_limit, py::arg("output_fd") = 1,
+               py::arg("error_fd") = 2, py::arg("program") = "karventolumis",
+               "Evaluates the CSV table in the file at `path` ('-': standard input) as the "
+               "batch program does, writing the results to the file descriptor `output_fd` "
+               "and the messages, each naming `program` and the file, to `error_fd`; returns "
+               "the batch program's exit status (0 all rows read, 1 some malformed, 2 not "
+               "done). The GIL is released while the table runs.");
+}

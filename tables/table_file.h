@@ -1,0 +1,33 @@
+#pragma once
+// A CSV table file through the engine, start to end, as every face that runs tables runs it:
+// its options from their command-line text, the file opened, the rows written, the summary
+// said, and the exit status. The batch program and the Python command share it, and so give
+// the same bytes and the same status for any table.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tables/csv_table.h"
+#include "tables/diagnostics.h"
+
+namespace karventolumis::batch {
+
+// Exit statuses of a table run.
+inline constexpr int table_read = 0;           // every row read and computed, whatever its status
+inline constexpr int table_rows_malformed = 1;  // some rows malformed, or a column repeated
+inline constexpr int table_not_done = 2;  // the options, the input as a whole, or the output failed
+
+// The separator ("," ";" "tab" or a tab), the decimal comma and the extra columns' names
+// (any case, each once) into `options`; empty, or the message that refuses them.
+std::string read_table_options(std::string_view separator, bool decimal_comma,
+                               std::span<const std::string> extra_names_given,
+                               TableOptions& options);
+
+// The table in the file at `path` (standard input for "-") to `output_fd`, the messages to
+// `diagnostics`; the exit status. Nothing is thrown: a file that cannot be opened or read,
+// and an output that cannot be written, are messages and status 2.
+int evaluate_table_file(const std::string& path, const TableOptions& options, int output_fd,
+                        Diagnostics& diagnostics);
+
+}  // namespace karventolumis::batch
