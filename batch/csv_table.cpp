@@ -14,7 +14,7 @@
 #include "batch/row_evaluation.h"
 #include "batch/table_columns.h"
 #include "batch/trimmed.h"
-#include "model/number_text.h"
+#include "point_text/number_text.h"
 
 namespace karventolumis::batch {
 

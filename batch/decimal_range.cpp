@@ -7,7 +7,7 @@
 
 #include "batch/decimal_text.h"
 #include "batch/trimmed.h"
-#include "model/number_text.h"
+#include "point_text/number_text.h"
 
 namespace karventolumis::batch {
 

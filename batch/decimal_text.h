@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/number_text.h"
+#include "point_text/number_text.h"
 
 namespace karventolumis::batch {
 

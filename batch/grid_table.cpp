@@ -5,7 +5,7 @@
 
 #include "batch/decimal_text.h"
 #include "batch/row_evaluation.h"
-#include "model/number_text.h"
+#include "point_text/number_text.h"
 
 namespace karventolumis::batch {
 

@@ -8,7 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "model/unit_text.h"
+#include "point_text/unit_text.h"
+#include "point_text/refusal_notes.h"
+#include "point_text/status_words.h"
 
 namespace karventolumis::batch {
 

@@ -8,7 +8,7 @@
 #include "batch/output_buffer.h"
 #include "batch/table_columns.h"
 #include "model/co2_solubility.h"
-#include "model/number_text.h"
+#include "point_text/number_text.h"
 
 namespace karventolumis::batch {
 

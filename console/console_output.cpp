@@ -17,7 +17,7 @@
 #include "console/descriptor_readiness.h"
 #include "console/output_state.h"
 #include "console/run_time_stop.h"
-#include "model/fixed_point_text.h"
+#include "point_text/fixed_point_text.h"
 
 namespace karventolumis {
 namespace {

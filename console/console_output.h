@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console/output_state.h"
-#include "model/fixed_point_text.h"
+#include "point_text/fixed_point_text.h"
 
 namespace karventolumis {
 

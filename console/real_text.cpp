@@ -3,7 +3,7 @@
 
 #include "console/real_text.h"
 
-#include "model/number_text.h"
+#include "point_text/number_text.h"
 
 namespace karventolumis {
 namespace {

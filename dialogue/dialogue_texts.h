@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "point_text/refusal_sentences.h"
+
 namespace karventolumis::dialogue_text {
 
 inline constexpr std::string_view banner[] = {
@@ -36,14 +38,11 @@ inline constexpr std::string_view function3_prompt_ions =
     "Please enter the molality of ions in Brines in order:";
 inline constexpr std::string_view function3_prompt_ion_order = "  Na+, K+, Mg2+, Ca2+, Cl-, SO42-";
 
-inline constexpr std::string_view range_warning_title = "******Warning!******";
-inline constexpr std::string_view range_warning =
-    " The input T, P, or the molality of aqueous solution is  beyond the range where this "
-    "model can work well";
-inline constexpr std::string_view vapor_refusal =
-    "The input pressure is too low, CO2 solubility is zero";
-inline constexpr std::string_view hydrate_refusal =
-    "The input pressure is greater than the equilibrium pressure of CO2 hydrate";
+// The sentences of a refused input are the text layer's, which the web page shows too.
+using refusal_sentence::hydrate_refusal;
+using refusal_sentence::range_warning;
+using refusal_sentence::range_warning_title;
+using refusal_sentence::vapor_refusal;
 
 inline constexpr std::string_view result_spacer =
     "                                                        ";

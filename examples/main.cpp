@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <karventolumis/model/co2_solubility.h>
+#include <karventolumis/point_text/refusal_notes.h>
+#include <karventolumis/point_text/status_words.h>
 
 namespace {
 

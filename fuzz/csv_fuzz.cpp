@@ -31,7 +31,7 @@
 #include "fuzz/invariant.h"
 #include "fuzz/memory_file.h"
 #include "model/co2_solubility.h"
-#include "model/number_text.h"
+#include "point_text/number_text.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "batch/table_columns.h"
 #include "fuzz/invariant.h"
 #include "fuzz/memory_file.h"
-#include "model/number_text.h"
+#include "point_text/number_text.h"
 
 namespace {
 

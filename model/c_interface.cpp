@@ -10,6 +10,7 @@
 #include <span>
 
 #include "co2_solubility.h"
+#include "point_text/status_words.h"
 
 #ifndef KARVENTOLUMIS_VERSION_STRING
 #error "KARVENTOLUMIS_VERSION_STRING must be defined by the build"
@@ -21,15 +22,17 @@ using karventolumis::Co2Conditions;
 using karventolumis::Co2Outcome;
 using karventolumis::Co2Status;
 
-int status_code(Co2Status status) noexcept {
-    switch (status) {
-        case Co2Status::Ok: return KARVENTOLUMIS_OK;
-        case Co2Status::Range: return KARVENTOLUMIS_RANGE;
-        case Co2Status::Vapor: return KARVENTOLUMIS_VAPOUR;
-        case Co2Status::Hydrate: return KARVENTOLUMIS_HYDRATE;
-        case Co2Status::MathStop: return KARVENTOLUMIS_MATH_STOP;
-    }
-    return KARVENTOLUMIS_MATH_STOP;  // not reached: every status is named above
+// The C header spells out the layer's one numbering of statuses.
+using karventolumis::StatusCode;
+static_assert(KARVENTOLUMIS_OK == static_cast<int>(StatusCode::Ok));
+static_assert(KARVENTOLUMIS_RANGE == static_cast<int>(StatusCode::Range));
+static_assert(KARVENTOLUMIS_VAPOUR == static_cast<int>(StatusCode::Vapour));
+static_assert(KARVENTOLUMIS_HYDRATE == static_cast<int>(StatusCode::Hydrate));
+static_assert(KARVENTOLUMIS_MATH_STOP == static_cast<int>(StatusCode::MathStop));
+static_assert(KARVENTOLUMIS_BAD_ARGUMENT == static_cast<int>(StatusCode::BadArgument));
+
+int c_status(Co2Status status) noexcept {
+    return static_cast<int>(karventolumis::status_code(status));
 }
 
 // Evaluates one point. evaluate_co2_molalities throws only for spans of different sizes,
@@ -41,7 +44,7 @@ int evaluate_one(const Co2Conditions& conditions, double* m_CO2, int* stop_numbe
     karventolumis::evaluate_co2_molalities(std::span(&conditions, 1), std::span(&outcome, 1));
     *m_CO2 = outcome.molality;
     if (stop_number != nullptr) *stop_number = outcome.stop_number;
-    return status_code(outcome.status);
+    return c_status(outcome.status);
 }
 
 // Evaluates n points in chunks held on the stack: no allocation, hence nothing to fail, and
@@ -60,7 +63,7 @@ void evaluate_many(std::size_t n, MakePoint point, double* m_CO2, int* status,
                                                std::span(outcomes.data(), count));
         for (std::size_t j = 0; j < count; ++j) {
             m_CO2[start + j] = outcomes[j].molality;
-            status[start + j] = status_code(outcomes[j].status);
+            status[start + j] = c_status(outcomes[j].status);
             if (stop_number != nullptr) stop_number[start + j] = outcomes[j].stop_number;
         }
     }
@@ -138,15 +141,8 @@ int karventolumis_co2_brine_array(std::size_t n, const double* T_K, const double
 }
 
 const char* karventolumis_status_text(int status) noexcept {
-    switch (status) {
-        case KARVENTOLUMIS_OK: return "ok";
-        case KARVENTOLUMIS_RANGE: return "range";
-        case KARVENTOLUMIS_VAPOUR: return "vapour";
-        case KARVENTOLUMIS_HYDRATE: return "hydrate";
-        case KARVENTOLUMIS_MATH_STOP: return "math stop";
-        case KARVENTOLUMIS_BAD_ARGUMENT: return "bad argument";
-        default: return "unknown status";
-    }
+    if (status == static_cast<int>(StatusCode::Malformed)) return "unknown status";  // not C's
+    return karventolumis::status_word(status).data();
 }
 
 const char* karventolumis_version(void) noexcept { return KARVENTOLUMIS_VERSION_STRING; }

@@ -8,7 +8,6 @@
 
 #include "model/co2_solubility.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -141,32 +140,6 @@ Co2Evaluation evaluate_in_scope(const Co2Conditions& c) {
     return Co2Evaluation{Co2Refusal{}, outcome.molality};
 }
 
-std::string shortest(float value) {
-    char text[40];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
-}
-
-std::string significant(double value, int digits) {
-    char text[40];
-    const auto end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr;
-    return std::string(text, end);
-}
-
-std::string_view quantity_name(CheckedQuantity quantity) {
-    switch (quantity) {
-        case CheckedQuantity::None: return "";
-        case CheckedQuantity::T_K: return "T_K";
-        case CheckedQuantity::P_bar: return "P_bar";
-        case CheckedQuantity::m_NaCl: return "m_NaCl";
-        case CheckedQuantity::SalinityNaClEquivalent:
-            return "NaCl-equivalent molality of the salinity";
-        case CheckedQuantity::CationSum: return "Na+K+Mg+Ca";
-    }
-    return "";
-}
-
 }  // namespace
 
 Co2Refusal check_co2_inputs(const Co2Conditions& conditions) {
@@ -222,41 +195,6 @@ void evaluate_co2_molalities(std::span<const Co2Conditions> conditions,
             scope.clear_raised();  // the next point starts with no flag raised
         }
     }
-}
-
-std::string status_text(const Co2Outcome& outcome) {
-    switch (outcome.status) {
-        case Co2Status::Ok: return "ok";
-        case Co2Status::Range: return "range";
-        case Co2Status::Vapor: return "vapour";
-        case Co2Status::Hydrate: return "hydrate";
-        case Co2Status::MathStop: {
-            std::string text = "M";
-            text += std::to_string(outcome.stop_number);
-            text += ' ';
-            text += outcome.stop_message;
-            return text;
-        }
-    }
-    return {};
-}
-
-std::string refusal_note(const Co2Refusal& refusal) {
-    if (!refusal) return {};
-    const std::string side =
-        refusal.side == LimitSide::AtOrBelow ? " at or below " : " at or above ";
-    const std::string name(quantity_name(refusal.quantity));
-    switch (refusal.kind) {
-        case InputRefusal::None: return {};
-        case InputRefusal::Range:
-            // The bounds are single-precision values or exact: their float reads back short.
-            return name + side + shortest(static_cast<float>(refusal.limit));
-        case InputRefusal::Vapor:
-            return name + side + "the vapour pressure " + significant(refusal.limit, 4) + " bar";
-        case InputRefusal::Hydrate:
-            return name + side + "the hydrate pressure " + significant(refusal.limit, 4) + " bar";
-    }
-    return {};
 }
 
 double co2_grams_per_kg_water(double m_CO2) { return m_CO2 * co2_molar_mass_g_per_mol; }

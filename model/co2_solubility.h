@@ -75,12 +75,8 @@ struct Co2Refusal {
     explicit operator bool() const noexcept { return kind != InputRefusal::None; }
 };
 
-// A short English note on the refusal, for tables and messages: "T_K at or above 533.2",
-// "P_bar at or below the vapour pressure 0.03535 bar", "P_bar at or above the hydrate
-// pressure 44.92 bar", "m_NaCl at or above 4.5", "NaCl-equivalent molality of the salinity
-// at or above 4.5", "Na+K+Mg+Ca at or above 4.5"; empty for no refusal. Range bounds are
-// written as their single-precision values read back, pressures met to 4 significant digits.
-std::string refusal_note(const Co2Refusal& refusal);
+// Its words, in the units of the input, are the text layer's refusal_note
+// (point_text/refusal_notes.h).
 
 // ---------------------------------------------------------------------------------------
 // Math stops
@@ -153,10 +149,7 @@ struct Co2Outcome {
 void evaluate_co2_molalities(std::span<const Co2Conditions> conditions,
                              std::span<Co2Outcome> outcomes);
 
-// The words of a status, as tables print them: "ok", "range", "vapour", "hydrate", or the
-// console's report of the math stop, letter, number and message:
-// "M6103 floating-point error: divide by zero".
-std::string status_text(const Co2Outcome& outcome);
+// The words and codes of a status are the text layer's (point_text/status_words.h).
 
 // ---------------------------------------------------------------------------------------
 // Quantities derived from the molality

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "model/number_text.h"
-#include "model/unit_text.h"
+#include "point_text/number_text.h"
+#include "point_text/unit_text.h"
 #include "web/point_fields.h"
 #include "web/point_results.h"
 

@@ -2,25 +2,16 @@
 
 #include <charconv>
 
-#include "model/fixed_point_text.h"
+#include "point_text/fixed_point_text.h"
 #include "web/point_fields.h"
-#include "web/refusal_words.h"
+#include "point_text/quantity_names.h"
+#include "point_text/refusal_notes.h"
+#include "point_text/refusal_sentences.h"
+#include "point_text/status_words.h"
 
 namespace karventolumis::web {
 
 namespace {
-
-std::string_view quantity_name(CheckedQuantity q) {
-    switch (q) {
-        case CheckedQuantity::None: return "";
-        case CheckedQuantity::T_K: return "T_K";
-        case CheckedQuantity::P_bar: return "P_bar";
-        case CheckedQuantity::m_NaCl: return "m_NaCl";
-        case CheckedQuantity::SalinityNaClEquivalent: return "NaCl-equivalent molality";
-        case CheckedQuantity::CationSum: return "Na+K+Mg+Ca";
-    }
-    return "";
-}
 
 // The form's field a refusal points at: the temperature, the pressure or the salt.
 std::string_view form_field(CheckedQuantity q) {
@@ -86,7 +77,7 @@ nlohmann::ordered_json result_json(const PointInput& point, const Co2Outcome& ou
         case Co2Status::Hydrate: {
             const Co2Refusal& r = outcome.refusal;
             j["m_CO2"] = nullptr;
-            j["message"] = refusal_words(r.kind);
+            j["message"] = refusal_sentence::of(r.kind);
             j["refusal"] = {
                 {"field", form_field(r.quantity)},
                 {"quantity", quantity_name(r.quantity)},

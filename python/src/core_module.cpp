@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "model/co2_solubility.h"
-#include "model/number_text.h"
-#include "model/unit_text.h"
+#include "point_text/number_text.h"
+#include "point_text/unit_text.h"
 #include "molality_loops.h"
 #include "status_codes.h"
 

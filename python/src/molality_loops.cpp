@@ -7,7 +7,7 @@
 #include <span>
 
 #include "model/co2_solubility.h"
-#include "model/number_text.h"
+#include "point_text/number_text.h"
 #include "status_codes.h"
 
 namespace karventolumis::python {

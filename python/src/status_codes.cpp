@@ -1,4 +1,6 @@
 #include "status_codes.h"
+#include "point_text/refusal_notes.h"
+#include "point_text/status_words.h"
 
 #include <array>
 #include <atomic>

@@ -19,6 +19,7 @@
 #include "model/co2_solubility.h"
 #include "tests/batch/batch_run.h"
 #include "tests/support/four_decimals.h"
+#include "point_text/refusal_notes.h"
 
 namespace karventolumis {
 namespace {

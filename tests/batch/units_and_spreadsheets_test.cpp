@@ -11,6 +11,7 @@
 
 #include "model/co2_solubility.h"
 #include "tests/batch/batch_run.h"
+#include "point_text/refusal_notes.h"
 
 namespace karventolumis {
 namespace {

@@ -20,6 +20,8 @@
 #include "model/seawater_composition.h"
 #include "model/water_vapor_pressure.h"
 #include "tests/library/agreement_table.h"
+#include "point_text/refusal_notes.h"
+#include "point_text/status_words.h"
 
 namespace karventolumis {
 namespace {

@@ -13,6 +13,8 @@
 #include "model/co2_solubility.h"
 #include "python/src/molality_loops.h"
 #include "python/src/status_codes.h"
+#include "point_text/refusal_notes.h"
+#include "point_text/status_words.h"
 
 namespace karventolumis::python {
 namespace {

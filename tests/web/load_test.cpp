@@ -17,8 +17,9 @@
 #include <nlohmann/json.hpp>
 
 #include "web/api_server.h"
-#include "model/number_text.h"
+#include "point_text/number_text.h"
 #include "web/point_results.h"
+#include "point_text/status_words.h"
 
 namespace {
 

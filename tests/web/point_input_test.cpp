@@ -6,7 +6,6 @@
 #include "dialogue/dialogue_texts.h"
 #include "web/point_input.h"
 #include "web/point_results.h"
-#include "web/refusal_words.h"
 
 namespace karventolumis::web {
 namespace {
@@ -79,10 +78,18 @@ TEST(ReadPoint, NamesTheFieldOfEachProblem) {
 }
 
 TEST(PointResults, RefusalsCarryTheConsolesWordsAndTheLimit) {
-    EXPECT_EQ(refusal_words(InputRefusal::Range), dialogue_text::range_warning);
-    EXPECT_EQ(refusal_words(InputRefusal::Vapor), dialogue_text::vapor_refusal);
-    EXPECT_EQ(refusal_words(InputRefusal::Hydrate), dialogue_text::hydrate_refusal);
-    EXPECT_EQ(range_warning_title, dialogue_text::range_warning_title);
+    // The page's sentence is the one the dialogue prints, for each kind of refusal.
+    struct Case {
+        const char* T_K;
+        const char* P_bar;
+        std::string_view sentence;
+    };
+    for (const Case& c : {Case{"373.15", "1", dialogue_text::vapor_refusal},
+                          Case{"275", "100", dialogue_text::hydrate_refusal}}) {
+        const PointInput p = read_ok({{"function", "1"}, {"T_K", c.T_K}, {"P_bar", c.P_bar}, {"m_NaCl", "0"}});
+        const auto o = evaluate_points(std::span(&p, 1));
+        EXPECT_EQ(result_json(p, o[0])["message"], c.sentence) << c.T_K << " K " << c.P_bar << " bar";
+    }
 
     const PointInput hot = read_ok({{"function", "1"}, {"T_K", "600"}, {"P_bar", "1"}, {"m_NaCl", "0"}});
     const auto outcomes = evaluate_points(std::span(&hot, 1));

@@ -5,7 +5,7 @@
 // copy with the exponent rewritten (e for D or d, an e put before a sign-only exponent)
 // where it cannot.
 
-#include "model/number_text.h"
+#include "point_text/number_text.h"
 
 #include "model/floating_point_scope.h"
 

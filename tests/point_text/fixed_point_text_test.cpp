@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/fixed_point_text.h"
+#include "point_text/fixed_point_text.h"
 
 namespace karventolumis {
 namespace {

@@ -1,7 +1,7 @@
 // Unit conversion on decimal digits: the converted value is written as an exact decimal
 // text, digits and a power of ten, which the number text then rounds once.
 
-#include "model/unit_text.h"
+#include "point_text/unit_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -105,7 +105,60 @@ std::optional<ExactDecimal> celsius_to_kelvin(ExactDecimal t) {
     return kelvin;
 }
 
+// The plain decimal text of d: no exponent, no leading zeros before the units digit, no
+// trailing zeros after the point, "0" for every zero.
+std::string plain_text(const ExactDecimal& d) {
+    std::string digits = d.digits;
+    std::int64_t power = d.power;
+    const std::size_t last = digits.find_last_not_of('0');
+    if (last == std::string::npos) return "0";
+    power += static_cast<std::int64_t>(digits.size() - 1 - last);
+    digits.erase(last + 1);
+    digits.erase(0, digits.find_first_not_of('0'));
+    std::string text = d.negative ? "-" : "";
+    if (power >= 0) {
+        text += digits;
+        text.append(static_cast<std::size_t>(power), '0');
+        return text;
+    }
+    const auto fraction = static_cast<std::size_t>(-power);
+    if (fraction >= digits.size()) {
+        text += "0.";
+        text.append(fraction - digits.size(), '0');
+        text += digits;
+    } else {
+        text.append(digits, 0, digits.size() - fraction);
+        text += '.';
+        text.append(digits, digits.size() - fraction);
+    }
+    return text;
+}
+
 }  // namespace
+
+std::string temperature_text_in(std::string_view kelvin_text, TemperatureUnit unit) {
+    const std::optional<DecimalParts> parts = split_decimal(kelvin_text);
+    if (!parts) return {};
+    if (unit == TemperatureUnit::Kelvin) return std::string(kelvin_text);
+    // T - 273.15 = -((-T) + 273.15): the rule that reads Celsius, on the negated value.
+    ExactDecimal negated = exact_decimal(*parts);
+    negated.negative = !negated.negative;
+    std::optional<ExactDecimal> celsius = celsius_to_kelvin(negated);
+    if (!celsius) return {};
+    celsius->negative = !celsius->negative;
+    return plain_text(*celsius);
+}
+
+std::string pressure_text_in(std::string_view bar_text, PressureUnit unit) {
+    const std::optional<DecimalParts> parts = split_decimal(bar_text);
+    if (!parts) return {};
+    if (unit == PressureUnit::Bar) return std::string(bar_text);
+    ExactDecimal p = exact_decimal(*parts);
+    const std::int64_t top = p.power + static_cast<std::int64_t>(p.digits.size());
+    if (top > celsius_beyond_doubles || top < -celsius_beyond_doubles) return {};
+    p.power -= 1;  // 10 bar = 1 MPa
+    return plain_text(p);
+}
 
 ParsedNumber<double> parse_temperature_K(std::string_view text, TemperatureUnit unit) {
     if (unit == TemperatureUnit::Kelvin) return parse_decimal(text);

@@ -5,7 +5,7 @@
 // the number to the nearest double (ties to even, locale-free). from_chars alone would also
 // take "inf", "nan", hexadecimal significands and a number followed by other text.
 //
-// Installed as <karventolumis/model/number_text.h>.
+// Installed as <karventolumis/point_text/number_text.h>.
 
 #include <cstdint>
 #include <optional>

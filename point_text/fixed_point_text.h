@@ -5,7 +5,7 @@
 // value). A face that shows a result as the console does (the web page, a report) calls
 // format_fixed with the console's field: width 10, 3 decimals for T in K, 4 for the rest.
 //
-// Installed as <karventolumis/model/fixed_point_text.h>.
+// Installed as <karventolumis/point_text/fixed_point_text.h>.
 
 #include <array>
 #include <string>

@@ -6,7 +6,7 @@
 // floating-point operation runs here, so a field can show a signalling NaN while the
 // invalid-operation trap is armed.
 
-#include "model/fixed_point_text.h"
+#include "point_text/fixed_point_text.h"
 
 #include <algorithm>
 #include <array>

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "model/unit_text.h"
+#include "point_text/unit_text.h"
 
 namespace karventolumis {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "model/number_text.h"
+#include "point_text/number_text.h"
 
 namespace karventolumis {
 namespace {
