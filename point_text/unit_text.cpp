@@ -160,6 +160,25 @@ std::string pressure_text_in(std::string_view bar_text, PressureUnit unit) {
     return plain_text(p);
 }
 
+std::string temperature_text_K(std::string_view text, TemperatureUnit unit) {
+    const std::optional<DecimalParts> parts = split_decimal(text);
+    if (!parts) return {};
+    if (unit == TemperatureUnit::Kelvin) return std::string(text);
+    const std::optional<ExactDecimal> kelvin = celsius_to_kelvin(exact_decimal(*parts));
+    return kelvin ? plain_text(*kelvin) : std::string();
+}
+
+std::string pressure_text_bar(std::string_view text, PressureUnit unit) {
+    const std::optional<DecimalParts> parts = split_decimal(text);
+    if (!parts) return {};
+    if (unit == PressureUnit::Bar) return std::string(text);
+    ExactDecimal p = exact_decimal(*parts);
+    const std::int64_t top = p.power + static_cast<std::int64_t>(p.digits.size());
+    if (top > celsius_beyond_doubles || top < -celsius_beyond_doubles) return {};
+    p.power += 1;  // 1 MPa = 10 bar
+    return plain_text(p);
+}
+
 ParsedNumber<double> parse_temperature_K(std::string_view text, TemperatureUnit unit) {
     if (unit == TemperatureUnit::Kelvin) return parse_decimal(text);
     const std::optional<DecimalParts> parts = split_decimal(text);

@@ -42,4 +42,12 @@ struct InputUnits {
 std::string temperature_text_in(std::string_view kelvin_text, TemperatureUnit unit);
 std::string pressure_text_in(std::string_view bar_text, PressureUnit unit);
 
+// The unit rule as text, the way it reads: the decimal text in K of a temperature typed in
+// `unit` ("50" degrees Celsius is "323.15"), in bar of a pressure typed in `unit` ("10" MPa
+// is "100"), exact on the digits and written as above. The double of the result is the
+// double parse_temperature_K / parse_pressure_bar give for the typed text, so a form can
+// switch a field's unit without changing its value by a bit. Empty as above.
+std::string temperature_text_K(std::string_view text, TemperatureUnit unit);
+std::string pressure_text_bar(std::string_view text, PressureUnit unit);
+
 }  // namespace karventolumis

@@ -7,9 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "web/curve_points.h"
+#include "web/documents.h"
 #include "web/json_points.h"
+#include "web/json_text.h"
 #include "web/point_results.h"
 #include "web/request_errors.h"
+#include "web/unit_conversion.h"
 
 namespace karventolumis::web {
 
@@ -21,8 +24,7 @@ constexpr const char* json_type = "application/json";
 
 void send_json(httplib::Response& res, const json& body, int status = 200) {
     res.status = status;
-    // Texts from the request (a name, a cut-off value) may hold bytes that are not UTF-8.
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), json_type);
+    res.set_content(json_text(body), json_type);
 }
 
 void send_error(httplib::Response& res, const RequestError& error) {
@@ -73,9 +75,13 @@ void get_curve(const httplib::Request& req, httplib::Response& res) {
         res.set_content(result_csv(c.points, outcomes), "text/csv; charset=utf-8");
         return;
     }
-    json points = json::array();
-    for (std::size_t i = 0; i < outcomes.size(); ++i) points.push_back(result_json(c.points[i], outcomes[i]));
-    send_json(res, {{"varied", c.varied}, {"x", c.x}, {"points", std::move(points)}});
+    send_json(res, curve_json(c, outcomes));
+}
+
+void post_convert(const httplib::Request& req, httplib::Response& res) {
+    auto answer = convert_units(req.body);
+    if (auto* error = std::get_if<RequestError>(&answer)) return send_error(res, *error);
+    send_json(res, std::get<json>(answer));
 }
 
 }  // namespace
@@ -115,6 +121,13 @@ void set_up_server(httplib::Server& server, const LoadedAssets& assets) {
     }
     server.Post("/api/co2", post_co2);
     server.Get("/api/curve", get_curve);
+    server.Post("/api/convert", post_convert);
+    server.Get("/api/accuracy", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(accuracy_table_csv()), "text/csv; charset=utf-8");
+    });
+    server.Get("/docs/model.md", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(model_manual_markdown()), "text/plain; charset=utf-8");
+    });
 
     // Statuses set without a body (no route, a body past the limit, a bad request line) get
     // a JSON message; the handlers' own error bodies are left as they are.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/co2_solubility.h"
+#include "point_text/unit_text.h"
 #include "web/request_errors.h"
 
 namespace karventolumis::web {
@@ -26,6 +27,10 @@ struct PointInput {
     // Na, K, Mg, Ca, Cl, SO4) as read: kelvin and bar, after the unit rule; empty for the
     // salt columns the function does not read.
     std::array<std::string, 11> column_texts;
+    // The units the temperature and pressure were given in, and their texts as given
+    // (trimmed): a table in the units of the request writes these.
+    InputUnits units;
+    std::string T_text, P_text;
     Co2Conditions conditions;
 };
 

@@ -103,4 +103,9 @@ RequestError bad_format(std::string_view format) {
     return about("format", "format " + quoted(format) + " is not known; use json or csv");
 }
 
+RequestError bad_unit_pair(std::string_view from, std::string_view to) {
+    return about("to", "cannot convert from " + quoted(from) + " to " + quoted(to) +
+                           "; the units are T_K and T_C, P_bar and P_MPa");
+}
+
 }  // namespace karventolumis::web::request_error

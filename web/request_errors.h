@@ -39,6 +39,7 @@ RequestError not_a_point(std::size_t index);
 RequestError too_many_points(std::size_t count);
 RequestError body_too_large();
 RequestError bad_format(std::string_view format);
+RequestError bad_unit_pair(std::string_view from, std::string_view to);
 
 }  // namespace request_error
 
