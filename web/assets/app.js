@@ -105,6 +105,7 @@ async function callApi(url, options) {
 let pointRequest = 0;  // the number of the latest point request; older answers are dropped
 let curveRequest = 0;
 let recomputeTimer = null;
+let conversions = 0;  // unit switches whose converted texts have not come back yet
 
 function markStale() {
   ++pointRequest;  // answers to earlier inputs are no longer shown
@@ -113,13 +114,16 @@ function markStale() {
   $("curve-form").dataset.busy = "1";
   if (!$("result").hidden) $("result").classList.add("stale");
   $("chart-box").classList.add("stale");
+  $("csv-link").hidden = true;  // its table is the drawn curve's, no longer the inputs'
   clearTimeout(recomputeTimer);
   recomputeTimer = setTimeout(recompute, recomputeDelay);
 }
 
+// Nothing is sent while a unit switch is converting its fields: its end recomputes.
 function recompute() {
   clearTimeout(recomputeTimer);
   recomputeTimer = null;
+  if (conversions > 0) return;
   calculate();
   drawCurve();
 }
@@ -143,7 +147,7 @@ async function calculate() {
   } else {
     showResult(body);
   }
-  if (recomputeTimer === null) delete $("point-form").dataset.busy;
+  if (recomputeTimer === null && conversions === 0) delete $("point-form").dataset.busy;
 }
 
 // Significant digits for the derived quantities: the model is a few percent from
@@ -207,7 +211,7 @@ async function drawCurve() {
   } else {
     showCurve(varied, fields, body);
   }
-  if (recomputeTimer === null) delete $("curve-form").dataset.busy;
+  if (recomputeTimer === null && conversions === 0) delete $("curve-form").dataset.busy;
 }
 
 // "T = 50 °C, NaCl 1 mol/kg": the fixed conditions of a curve, from the fields it was drawn with.
@@ -347,22 +351,20 @@ async function switchUnit(quantity) {
   updateUnits();
   if (from === to) return;
   markStale();
-  clearTimeout(recomputeTimer);
-  recomputeTimer = "converting";  // the fields are about to change: nothing is current
+  ++conversions;
   const curveVaries = $("curve-vary").value === quantity;
-  const texts = [$(quantity).value];
+  const ids = [quantity];
   if (curveVaries) {
-    texts.push($("curve-from").value, $("curve-to").value);
+    ids.push("curve-from", "curve-to");
     // A pressure step is a pressure; a temperature step is the same in K and °C.
-    if (quantity === "P") texts.push($("curve-step").value);
-  }
-  const converted = await convertTexts(from, to, texts);
-  $(quantity).value = converted[0];
-  if (curveVaries) {
-    [$("curve-from").value, $("curve-to").value] = converted.slice(1, 3);
-    if (quantity === "P") $("curve-step").value = converted[3];
+    if (quantity === "P") ids.push("curve-step");
     $("curve-unit").textContent = unitLabels[to];
   }
+  const sent = ids.map((id) => $(id).value);
+  const converted = await convertTexts(from, to, sent);
+  // A field typed into meanwhile keeps what was typed.
+  ids.forEach((id, i) => { if ($(id).value === sent[i]) $(id).value = converted[i]; });
+  --conversions;
   recompute();
 }
 
