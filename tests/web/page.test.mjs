@@ -189,7 +189,10 @@ test("the isotherm is drawn from the API's points, refused points as gaps", asyn
   assert.deepEqual(marks.ends.vapour, [1]);
   assert.match(await text("#chart .u-legend"), /curve ends: vapour pressure of water/);
   if (process.env.KARVENTOLUMIS_SCREENSHOT) {
-    await page.screenshot({ path: process.env.KARVENTOLUMIS_SCREENSHOT, fullPage: true });
+    // The form, the result and the curve; the accuracy table below them is left out.
+    const bottom = await page.evaluate(() => document.querySelector("#curves").getBoundingClientRect().bottom + window.scrollY);
+    await page.screenshot({ path: process.env.KARVENTOLUMIS_SCREENSHOT, fullPage: true,
+      clip: { x: 0, y: 0, width: 1100, height: Math.ceil(bottom) + 16 } });
   }
 });
 
