@@ -7,10 +7,14 @@
 #include <nlohmann/json.hpp>
 
 #include "web/curve_points.h"
+#include "web/documents.h"
 #include "web/field_catalogue.h"
 #include "web/json_points.h"
+#include "web/json_text.h"
 #include "web/point_results.h"
+#include "web/request_errors.h"
 #include "web/request_target.h"
+#include "web/unit_conversion.h"
 
 namespace karventolumis::web {
 
@@ -35,7 +39,7 @@ HttpResponse response(int status, std::string body, std::string_view content_typ
 
 HttpResponse json_response(const json& body, int status = 200) {
     // Texts from the request (a name, a cut-off value) may hold bytes that are not UTF-8.
-    return response(status, body.dump(-1, ' ', false, json::error_handler_t::replace), json_type);
+    return response(status, json_text(body), json_type);
 }
 
 HttpResponse not_allowed(const HttpRequest& req, const std::string& path, const char* allowed) {
@@ -90,9 +94,16 @@ HttpResponse get_curve(const RequestTarget& target) {
         res.set(http::field::content_disposition, "attachment; filename=\"co2_curve.csv\"");
         return res;
     }
-    json points = json::array();
-    for (std::size_t i = 0; i < outcomes.size(); ++i) points.push_back(result_json(c.points[i], outcomes[i]));
-    return json_response({{"varied", c.varied}, {"x", c.x}, {"points", std::move(points)}});
+    return json_response(curve_json(c, outcomes));
+}
+
+HttpResponse post_convert(const HttpRequest& req) {
+    const auto content_type = req[http::field::content_type];
+    if (!declared_json_or_nothing(content_type))
+        return refusal_response(request_error::not_json_content_type(content_type));
+    auto answer = convert_units(req.body());
+    if (auto* error = std::get_if<RequestError>(&answer)) return refusal_response(*error);
+    return json_response(std::get<json>(answer));
 }
 
 HttpResponse route(const HttpRequest& req, const LoadedAssets& assets) {
@@ -110,6 +121,18 @@ HttpResponse route(const HttpRequest& req, const LoadedAssets& assets) {
     if (target.path == "/api/fields") {
         if (!get) return not_allowed(req, target.path, get_methods);
         return get_fields();
+    }
+    if (target.path == "/api/convert") {
+        if (req.method() != http::verb::post) return not_allowed(req, target.path, "POST");
+        return post_convert(req);
+    }
+    if (target.path == "/api/accuracy") {
+        if (!get) return not_allowed(req, target.path, get_methods);
+        return response(200, std::string(accuracy_table_csv()), "text/csv; charset=utf-8");
+    }
+    if (target.path == "/docs/model.md") {
+        if (!get) return not_allowed(req, target.path, get_methods);
+        return response(200, std::string(model_manual_markdown()), "text/plain; charset=utf-8");
     }
     if (target.path == "/api/curve") {
         if (!get) return not_allowed(req, target.path, get_methods);

@@ -6,6 +6,9 @@
 //   GET  /                 the page (and its script, style and chart library)
 //   POST /api/co2          one point (a JSON object) or many (an array): the results
 //   GET  /api/curve?...    the points of a range of one field: JSON, or CSV with format=csv
+//   GET  /api/convert?...  a field's texts in another unit, by the exact unit rule
+//   GET  /api/accuracy     the model's accuracy table (CSV)
+//   GET  /docs/model.md    the model manual (its regions and accuracy), as text
 //
 // HEAD is answered wherever GET is. A bad request is answered with {"error": message,
 // "field": name, "index": i} and 400, or 413 past the body or point limits; another method

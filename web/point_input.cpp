@@ -36,6 +36,13 @@ struct Reader {
         if (v.error == NumberError::TooLarge) return request_error::too_large(field_name(field), false);
         const bool converted = field == Field::T_C || field == Field::P_MPa;
         point.column_texts[column_of(field)] = converted ? shortest_text(v.value) : std::string(text);
+        if (field == Field::T_K || field == Field::T_C) {
+            point.units.temperature = field == Field::T_C ? TemperatureUnit::Celsius : TemperatureUnit::Kelvin;
+            point.T_text = text;
+        } else if (field == Field::P_bar || field == Field::P_MPa) {
+            point.units.pressure = field == Field::P_MPa ? PressureUnit::Megapascal : PressureUnit::Bar;
+            point.P_text = text;
+        }
         out = v.value;
         return std::nullopt;
     }

@@ -27,8 +27,11 @@ struct PointInput {
     // Na, K, Mg, Ca, Cl, SO4) as read: kelvin and bar, after the unit rule; empty for the
     // salt columns the function does not read.
     std::array<std::string, 11> column_texts;
+    // The units the temperature and pressure were given in, which the notes speak in, and
+    // their texts as given (trimmed): a table in the units of the request writes these.
+    InputUnits units;
+    std::string T_text, P_text;
     Co2Conditions conditions;
-    InputUnits units;  // of the temperature and pressure as given, which the notes speak in
 };
 
 // The text without the blanks and tabs around it, as a field's text is read.

@@ -2,7 +2,10 @@
 
 #include <charconv>
 
+#include "model/co2_fugacity.h"
+#include "model/co2_molality.h"
 #include "point_text/fixed_point_text.h"
+#include "point_text/refusal_explanations.h"
 #include "web/point_fields.h"
 #include "point_text/quantity_names.h"
 #include "point_text/refusal_notes.h"
@@ -67,10 +70,10 @@ nlohmann::ordered_json result_json(const PointInput& point, const Co2Outcome& ou
     j["note"] = refusal_note(outcome.refusal, point.units);
     switch (outcome.status) {
         case Co2Status::Ok:
-            j["m_CO2"] = shortest_text(outcome.molality);
+            j["m_CO2"] = outcome.molality;
             j["console"] = console_molality_text(outcome.molality);
-            j["x_CO2"] = shortest_text(co2_mole_fraction(outcome.molality, point.conditions.solution));
-            j["g_CO2_per_kg_water"] = shortest_text(co2_grams_per_kg_water(outcome.molality));
+            j["x_CO2"] = co2_mole_fraction(outcome.molality, point.conditions.solution);
+            j["g_CO2_per_kg_water"] = co2_grams_per_kg_water(outcome.molality);
             break;
         case Co2Status::Range:
         case Co2Status::Vapor:
@@ -82,8 +85,8 @@ nlohmann::ordered_json result_json(const PointInput& point, const Co2Outcome& ou
                 {"field", form_field(r.quantity)},
                 {"quantity", quantity_name(r.quantity)},
                 {"side", r.side == LimitSide::AtOrBelow ? "at or below" : "at or above"},
-                {"limit", shortest_text(r.limit)},
-                {"value", shortest_text(r.value)},
+                {"limit", r.limit},
+                {"value", r.value},
             };
             break;
         }
@@ -93,19 +96,39 @@ nlohmann::ordered_json result_json(const PointInput& point, const Co2Outcome& ou
                            ": MATH - " + std::string(outcome.stop_message);
             break;
     }
+    if (std::string explanation = refusal_explanation(point.conditions, outcome); !explanation.empty())
+        j["explanation"] = std::move(explanation);
     return j;
+}
+
+nlohmann::ordered_json curve_json(const CurvePoints& curve, std::span<const Co2Outcome> outcomes) {
+    nlohmann::ordered_json points = nlohmann::ordered_json::array();
+    nlohmann::ordered_json equations = nlohmann::ordered_json::array();
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        const PointInput& p = curve.points[i];
+        points.push_back(result_json(p, outcomes[i]));
+        const double T = p.conditions.T_K;
+        const bool warm = &mu_coefficients_for(T) == &mu_coefficients_warm;
+        equations.push_back({{"mu", warm ? "warm" : "cold"}, {"fugacity", fugacity_region(T, p.conditions.P_bar)}});
+    }
+    return {{"varied", curve.varied}, {"x", curve.x}, {"points", std::move(points)},
+            {"equations", std::move(equations)}};
 }
 
 std::string result_csv(std::span<const PointInput> points, std::span<const Co2Outcome> outcomes) {
     std::string out;
+    const InputUnits units = points.empty() ? InputUnits{} : points[0].units;
+    const bool celsius = units.temperature == TemperatureUnit::Celsius;
+    const bool mpa = units.pressure == PressureUnit::Megapascal;
     for (std::size_t c = 0; c < table_columns.size(); ++c) {
         if (c) out += ',';
-        out += table_columns[c];
+        out += c == 1 && celsius ? "T_C" : c == 2 && mpa ? "P_MPa" : table_columns[c];
     }
     out += '\n';
     for (std::size_t i = 0; i < points.size(); ++i) {
-        for (const std::string& text : points[i].column_texts) {
-            out += csv_field(text);
+        const PointInput& p = points[i];
+        for (std::size_t c = 0; c < p.column_texts.size(); ++c) {
+            out += csv_field(c == 1 && celsius ? p.T_text : c == 2 && mpa ? p.P_text : p.column_texts[c]);
             out += ',';
         }
         const Co2Outcome& o = outcomes[i];

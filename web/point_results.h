@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/co2_solubility.h"
+#include "web/curve_points.h"
 #include "web/point_input.h"
 
 namespace karventolumis::web {
@@ -24,18 +25,29 @@ std::string shortest_text(double value);
 // dropped, as the console prints it (".9356", no leading zero below 1).
 std::string console_molality_text(double m_CO2);
 
-// One result object: the input columns as read (kelvin and bar), "status" as the batch
-// program writes it, "note" (which limit a refused point crossed), and
-//   ok:       "m_CO2" (shortest text), "console" (the console's printed text), "x_CO2",
-//             "g_CO2_per_kg_water" (shortest texts);
-//   refused:  "message" (the console's words), "refusal" {field, quantity, side, limit,
-//             value}; the numbers as shortest texts;
-//   stopped:  "message" (the console's report of the math stop).
+// One result object: the input columns as read (kelvin and bar, texts), "status" as the
+// batch program writes it, "note" (which limit a refused point crossed, in the units the
+// temperature and pressure were given in: "P_MPa at or above the hydrate pressure 2.241
+// MPa"), and
+//   ok:       "m_CO2", "x_CO2", "g_CO2_per_kg_water" (numbers), "console" (the console's
+//             printed text of m_CO2);
+//   refused:  "m_CO2" null, "message" (the console's words), "refusal" {field, quantity,
+//             side, limit, value} (limit and value numbers);
+//   stopped:  "m_CO2" null, "message" (the console's report of the math stop);
+// and for a salt refusal or a math stop "explanation", one plain sentence of what happened.
+// Numbers are doubles in the tree; json_text writes each as its shortest text.
 nlohmann::ordered_json result_json(const PointInput& point, const Co2Outcome& outcome);
+
+// A curve's answer: {"varied", "x", "points", "equations"}: x the range's texts, points the
+// result objects, equations for each point the coefficient sets the model uses there,
+// {"mu": "cold" | "warm", "fugacity": 1..6}, so that a chart can mark where they change.
+nlohmann::ordered_json curve_json(const CurvePoints& curve, std::span<const Co2Outcome> outcomes);
 
 // The table: header function,T_K,P_bar,m_NaCl,salinity_permil,Na,K,Mg,Ca,Cl,SO4,m_CO2,
 // status,note and one row per point; lines end in LF, a field with a comma or a quote is
-// quoted.
+// quoted. Points given in degrees Celsius or MPa (all in the same units, as a curve's)
+// write T_C or P_MPa with their texts as given, which the batch program reads as the same
+// doubles.
 std::string result_csv(std::span<const PointInput> points, std::span<const Co2Outcome> outcomes);
 
 }  // namespace karventolumis::web

@@ -121,4 +121,9 @@ RequestError not_json_content_type(std::string_view content_type) {
             "not " + quoted(content_type)};
 }
 
+RequestError bad_unit_pair(std::string_view from, std::string_view to) {
+    return about("to", "cannot convert from " + quoted(from) + " to " + quoted(to) +
+                           "; the units are T_K and T_C, P_bar and P_MPa");
+}
+
 }  // namespace karventolumis::web::request_error

@@ -45,6 +45,7 @@ RequestError malformed_request(std::string_view why);
 RequestError header_too_large();
 RequestError method_not_allowed(std::string_view method, std::string_view path, std::string_view allowed);
 RequestError not_json_content_type(std::string_view content_type);
+RequestError bad_unit_pair(std::string_view from, std::string_view to);
 
 }  // namespace request_error
 

@@ -25,6 +25,7 @@ set(expected
   karventolumis/point_text/point_fields.h
   karventolumis/point_text/quantity_names.h
   karventolumis/point_text/quoted_text.h
+  karventolumis/point_text/refusal_explanations.h
   karventolumis/point_text/refusal_notes.h
   karventolumis/point_text/refusal_sentences.h
   karventolumis/point_text/status_words.h

@@ -120,5 +120,32 @@ TEST(RefusalNotes, UnitTextsReadBackToTheKelvinAndBarDoubles) {
     EXPECT_EQ(pressure_text_in("1e999", PressureUnit::Megapascal), "");
 }
 
+// A form's field switched from one unit to the other and back: the text in the new unit
+// reads as the very double of the typed one, and switching back gives the typed value.
+TEST(UnitTexts, SwitchingUnitsKeepsTheDoubleBothWays) {
+    for (const char* celsius : {"50", "25.37", "0.01", "-0.65", "260.05", "-273.15", "1e2", "7.5e-3"}) {
+        const std::string kelvin = kelvin_text(celsius, TemperatureUnit::Celsius);
+        EXPECT_EQ(parse_decimal(kelvin).value,
+                  parse_temperature_K(celsius, TemperatureUnit::Celsius).value) << celsius << " C is " << kelvin;
+        EXPECT_EQ(parse_temperature_K(temperature_text_in(kelvin, TemperatureUnit::Celsius),
+                                      TemperatureUnit::Celsius).value,
+                  parse_decimal(kelvin).value) << celsius;
+    }
+    for (const char* mpa : {"10", "20.01", "0.000001", "1.25", "1e-3", "200.1"}) {
+        const std::string bar = bar_text(mpa, PressureUnit::Megapascal);
+        EXPECT_EQ(parse_decimal(bar).value,
+                  parse_pressure_bar(mpa, PressureUnit::Megapascal).value) << mpa << " MPa is " << bar;
+    }
+    EXPECT_EQ(kelvin_text("50", TemperatureUnit::Celsius), "323.15");
+    EXPECT_EQ(kelvin_text("-273.15", TemperatureUnit::Celsius), "0");
+    EXPECT_EQ(temperature_text_in("323.15", TemperatureUnit::Celsius), "50");
+    EXPECT_EQ(bar_text("10", PressureUnit::Megapascal), "100");
+    EXPECT_EQ(bar_text("20.01", PressureUnit::Megapascal), "200.1");
+    EXPECT_EQ(pressure_text_in("100", PressureUnit::Megapascal), "10");
+    EXPECT_EQ(kelvin_text("298.15", TemperatureUnit::Kelvin), "298.15");
+    EXPECT_EQ(kelvin_text("warm", TemperatureUnit::Celsius), "");
+    EXPECT_EQ(bar_text("1e999", PressureUnit::Megapascal), "");
+}
+
 }  // namespace
 }  // namespace karventolumis

@@ -81,7 +81,10 @@ def web_points(base, rows):
     request = urllib.request.Request(base + "/api/co2", data=json.dumps(points).encode(),
                                      headers={"Content-Type": "application/json"})
     with urllib.request.urlopen(request, timeout=30) as answer:
-        return [(r["m_CO2"] or "", r["status"], r["note"]) for r in json.load(answer)]
+        # m_CO2 is a JSON number: its text as written, the shortest that reads back as the
+        # double, is what batch writes.
+        return [(r["m_CO2"] or "", r["status"], r["note"])
+                for r in json.load(answer, parse_float=str)]
 
 
 PYTHON_COMMAND = [sys.executable, "-m", "karventolumis", "evaluate"]

@@ -38,7 +38,7 @@ test("one point and an array of points, the batch program's columns and statuses
   assert.equal(one.status, 200);
   assert.equal(one.body.status, "ok");
   assert.equal(one.body.console, ".9356");
-  assert.equal(Number(one.body.g_CO2_per_kg_water), Number(one.body.m_CO2) * 44.009);
+  assert.equal(one.body.g_CO2_per_kg_water, one.body.m_CO2 * 44.009);
 
   const many = await post([
     nacl,
@@ -57,7 +57,109 @@ test("one point and an array of points, the batch program's columns and statuses
   assert.equal(many.body[5].note, "T_K at or above 533.2");
   assert.equal(many.body[5].m_CO2, null);
   assert.deepEqual(many.body[5].refusal, { field: "T", quantity: "T_K", side: "at or above",
-    limit: "533.2000122070312", value: "533.3" });
+    limit: 533.2000122070312, value: 533.3 });
+});
+
+// The text of every number member in a JSON text, by name: "m_CO2":0.93 gives ["m_CO2", "0.93"].
+const numberTexts = (text) => [...text.matchAll(/"(\w+)":(-?[\d.][\d.eE+-]*)/g)].map((m) => [m[1], m[2]]);
+
+test("computed numbers are JSON numbers, each the shortest text of its double; inputs stay text", async () => {
+  const response = await fetch(`${server.base}/api/co2`, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify([
+    nacl,
+    { function: 2, T_C: "25", P_MPa: "5", salinity_permil: "35" },
+    { function: 3, T_K: "350", P_bar: "200", Na: "0.5", K: "0.05", Mg: "0.1", Ca: "0.02", Cl: "0.8", SO4: "0.05" },
+    { function: 1, T_K: "275", P_bar: "100", m_NaCl: "0" },
+    { function: 2, T_K: "300", P_bar: "100", salinity_permil: "-1" },
+  ]) });
+  const text = await response.text();
+  const body = JSON.parse(text);
+  assert.match(text, /"m_CO2":0\.9356265544931979,/);
+  assert.match(text, /"T_K":"323\.15","P_bar":"100","m_NaCl":"1"/);
+  for (const r of body.filter((r) => r.status === "ok")) {
+    for (const name of ["m_CO2", "x_CO2", "g_CO2_per_kg_water"]) assert.equal(typeof r[name], "number", name);
+    assert.equal(typeof r.console, "string");
+  }
+  for (const r of body.filter((r) => r.status !== "ok")) {
+    assert.equal(r.m_CO2, null);
+    assert.equal(typeof r.refusal.limit, "number");
+    assert.equal(typeof r.refusal.value, "number");
+  }
+  const numbers = numberTexts(text).filter(([name]) => name !== "function");
+  assert.equal(numbers.length, 3 * 3 + 2 * 2, "three results and two refusals");
+  for (const [name, t] of numbers) {
+    // JavaScript writes the shortest digits that read back as the same double: the same
+    // digits, whatever the exponent's form.
+    const digits = (s) => s.replace(/^-/, "").replace(/e.*$/i, "").replace(".", "").replace(/^0+/, "");
+    assert.equal(digits(t), digits(String(Number(t))), `${name}: ${t}`);
+  }
+});
+
+test("a salt refusal and a math stop say in one plain sentence what happened", async () => {
+  const cases = [
+    { name: "salinity 1000", point: { function: 2, T_K: "300", P_bar: "100", salinity_permil: "1000" },
+      status: /^M6103/, explanation: /1000 permil .* leaves no water/ },
+    { name: "salinity 1200", point: { function: 2, T_K: "300", P_bar: "100", salinity_permil: "1200" },
+      status: /^range$/, explanation: /above 1000 permil .* no water/ },
+    { name: "negative salinity", point: { function: 2, T_K: "300", P_bar: "100", salinity_permil: "-1" },
+      status: /^range$/, explanation: /negative salinity is below zero/ },
+    { name: "salinity 300", point: { function: 2, T_K: "300", P_bar: "100", salinity_permil: "300" },
+      status: /^range$/, explanation: /molality of the salt is out of the model's range/ },
+    { name: "NaCl 5 mol/kg", point: { ...nacl, m_NaCl: "5" }, status: /^range$/, explanation: /NaCl molality is out of the model's range/ },
+    { name: "negative NaCl", point: { ...nacl, m_NaCl: "-0.5" }, status: /^range$/, explanation: /negative NaCl molality/ },
+    { name: "brine cations", point: { function: 3, T_K: "350", P_bar: "200", Na: "4", K: "1", Mg: "0", Ca: "0", Cl: "5", SO4: "0" },
+      status: /^range$/, explanation: /molality of the salt is out of the model's range/ },
+  ];
+  for (const c of cases) {
+    const r = await post(c.point);
+    assert.match(r.body.status, c.status, c.name);
+    assert.ok(r.body.message.length > 0, c.name);
+    assert.match(r.body.explanation, c.explanation, c.name);
+  }
+  for (const quiet of [nacl, { ...nacl, T_K: "600" }]) assert.equal((await post(quiet)).body.explanation, undefined);
+});
+
+test("units: texts converted on their digits both ways; notes in the units given", async () => {
+  const convert = async (body) => {
+    const r = await fetch(`${server.base}/api/convert`, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) });
+    return { status: r.status, body: await r.json() };
+  };
+  const cases = [
+    { from: "T_K", to: "T_C", values: ["323.15", "298.52", " 273.15 ", "0", "1e3", "abc", ""], out: ["50", "25.37", "0", "-273.15", "726.85", null, null] },
+    { from: "T_C", to: "T_K", values: ["50", "0.01", "-273.15", "2.5e1"], out: ["323.15", "273.16", "0", "298.15"] },
+    { from: "P_bar", to: "P_MPa", values: ["100", "10", "10", "0.5", "2001"], out: ["10", "1", "1", "0.05", "200.1"] },
+    { from: "P_MPa", to: "P_bar", values: ["20.01", "1e-3", "10"], out: ["200.1", "0.01", "100"] },
+    { from: "T_K", to: "T_K", values: ["323.15"], out: ["323.15"] },
+  ];
+  for (const c of cases) {
+    const r = await convert({ from: c.from, to: c.to, values: c.values });
+    assert.equal(r.status, 200);
+    assert.deepEqual(r.body.values, c.out, `${c.from} to ${c.to}`);
+  }
+  for (const bad of [{ from: "T_K", to: "P_bar", values: [] }, { from: "T_F", to: "T_K", values: [] }, { from: "T_K", to: "T_C" }]) {
+    const r = await convert(bad);
+    assert.equal(r.status, 400, JSON.stringify(bad));
+    assert.ok(r.body.error.length > 0);
+  }
+  // The converted text computes the same double as the text it came from.
+  const kelvin = await post({ function: 1, T_K: "298.52", P_bar: "123.4", m_NaCl: "1" });
+  const celsius = (await convert({ from: "T_K", to: "T_C", values: ["298.52"] })).body.values[0];
+  const mpa = (await convert({ from: "P_bar", to: "P_MPa", values: ["123.4"] })).body.values[0];
+  assert.equal((await post({ function: 1, T_C: celsius, P_MPa: mpa, m_NaCl: "1" })).body.m_CO2, kelvin.body.m_CO2);
+
+  const hydrate = await post({ function: 1, T_C: "5", P_MPa: "10", m_NaCl: "0" });
+  assert.equal(hydrate.body.note, "P_MPa at or above the hydrate pressure 2.241 MPa");
+  assert.equal((await post({ function: 1, T_K: "278.15", P_bar: "100", m_NaCl: "0" })).body.note,
+    "P_bar at or above the hydrate pressure 22.41 bar");
+});
+
+test("the accuracy table and the model manual are the repository's files", async () => {
+  const { readFileSync } = await import("node:fs");
+  const root = new URL("../../", import.meta.url);
+  const table = await fetch(`${server.base}/api/accuracy`);
+  assert.match(table.headers.get("content-type"), /^text\/csv/);
+  assert.equal(await table.text(), readFileSync(new URL("validation/deviations.csv", root), "utf8"));
+  const manual = await fetch(`${server.base}/docs/model.md`);
+  assert.equal(await manual.text(), readFileSync(new URL("docs/model.md", root), "utf8"));
 });
 
 test("a JSON number means the same as its text; °C and MPa are the typed kelvin and bar", async () => {
@@ -132,6 +234,13 @@ test("curves: the range in its own unit, JSON or CSV, bounded", async () => {
   assert.deepEqual(c.x, ["0", "12.5", "25", "37.5", "50", "62.5", "75", "87.5", "100"]);
   assert.deepEqual(c.points.map((p) => p.T_K),
     ["273.15", "285.65", "298.15", "310.65", "323.15", "335.65", "348.15", "360.65", "373.15"]);
+  const isotherm = JSON.parse((await get("function=1&T_K=323.15&P_bar=80:120:10&m_NaCl=1")).text);
+  assert.deepEqual(isotherm.equations.map((e) => e.fugacity), [1, 1, 2, 2, 2]);
+  const isobar = JSON.parse((await get("function=1&T_K=285:295:5&P_bar=10&m_NaCl=0")).text);
+  assert.deepEqual(isobar.equations.map((e) => e.mu), ["cold", "cold", "warm"]);
+  const inUnits = await get("function=1&T_C=5&P_MPa=1:3:1&m_NaCl=0&format=csv");
+  assert.deepEqual(inUnits.text.trimEnd().split("\n").map((l) => l.split(",").slice(1, 3)),
+    [["T_C", "P_MPa"], ["5", "1"], ["5", "2"], ["5", "3"]]);
   const decimal = JSON.parse((await get("function=1&T_K=300&P_bar=1&m_NaCl=0:1:0.1")).text);
   assert.equal(decimal.x.length, 11);
   assert.equal(decimal.x[3], "0.3");
@@ -175,7 +284,7 @@ test("only the page's own files, each with the security headers", async () => {
     assert.equal(r.status, 404, path);
     assert.doesNotMatch(r.body, /root:|add_library|#include/, path);
   }
-  const api = await fetch(`${server.base}/api/co2`, { method: "POST", body: JSON.stringify(nacl) });
+  const api = await fetch(`${server.base}/api/co2`, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(nacl) });
   assert.match(api.headers.get("content-security-policy"), /default-src 'none'/);
 });
 

@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
                 const auto j = nlohmann::json::parse(answer, nullptr, false);
                 const bool same = !j.is_discarded() && j.value("T_K", "") == r.T_K &&
                                   j.value("P_bar", "") == r.P_bar && j.value("status", "") == r.status &&
-                                  (r.m_CO2.empty() ? j["m_CO2"].is_null() : j.value("m_CO2", "") == r.m_CO2);
+                                  (r.m_CO2.empty() ? j["m_CO2"].is_null()
+                                                   : answer.find("\"m_CO2\":" + r.m_CO2 + ",") != std::string::npos);
                 if (!same && mismatched++ < 5) {
                     std::lock_guard lock(report);
                     std::fprintf(stderr, "request %d: answer %s does not belong to %s\n", i, answer.c_str(), r.body.c_str());

@@ -26,7 +26,14 @@ before(async () => {
   await page.goto(`${server.base}/`);
   // The page is ready once it has the fields, units and range from the server.
   await page.waitForSelector("body[data-ready]");
+  await settled();
 });
+
+// Waits until no edit is waiting for its result and no answer is outstanding.
+async function settled() {
+  await page.waitForSelector("#point-form:not([data-busy])");
+  await page.waitForSelector("#curve-form:not([data-busy])");
+}
 
 after(async () => {
   await browser?.close();
@@ -38,13 +45,15 @@ const saltIds = { 1: ["m_NaCl"], 2: ["salinity_permil"], 3: ["Na", "K", "Mg", "C
 // Types a point into the form, in the given units, and presses Calculate.
 async function calculate(func, inputs, units = { T: "T_K", P: "P_bar" }) {
   await page.check(`input[name="function"][value="${func}"]`);
+  // A unit switch converts the field's text; it is typed over once that is done.
   await page.selectOption("#T-unit", units.T);
   await page.selectOption("#P-unit", units.P);
+  await settled();
   await page.fill("#T", inputs[0]);
   await page.fill("#P", inputs[1]);
   for (const [i, id] of saltIds[func].entries()) await page.fill(`#${id}`, inputs[2 + i]);
   await page.click("#calculate");
-  await page.waitForSelector("#point-form:not([data-busy])");
+  await settled();
 }
 
 const text = (selector) => page.textContent(selector);
@@ -87,12 +96,13 @@ test("switching to °C and MPa gives the same result for the same temperature an
   }
   await page.selectOption("#T-unit", "T_K");
   await page.selectOption("#P-unit", "P_bar");
+  await settled();
 });
 
 // The console's refusal text for a function-1 input: its records after the prompt, joined
 // (the console cuts a long text into records of 79 characters), the warning title dropped.
-function consoleRefusal(inputs) {
-  const lines = consoleOutput(["1", inputs.join(" ")]).split(/\r?\n/);
+function consoleRefusal(inputs, func = 1) {
+  const lines = consoleOutput([String(func), inputs.join(" ")]).split(/\r?\n/);
   const prompt = lines.findIndex((l) => l.startsWith("Please enter temperature(K)"));
   const after = [];
   for (const l of lines.slice(prompt + 1)) {
@@ -150,8 +160,10 @@ test("bad input shows an error next to its field and no result", async () => {
   await page.fill("#P", "100");
   await page.fill("#curve-step", "0");
   await page.click("#draw");
-  await page.waitForSelector("#curve-form:not([data-busy])");
+  await settled();
   assert.match(await text("#curve-error"), /the step is zero/);
+  assert.ok(await page.isVisible("#chart-box.stale .stale-note"), "the curve drawn before is marked as not matching");
+  assert.ok(await page.isHidden("#csv-link"), "no download of a curve that no longer matches the inputs");
 });
 
 test("the isotherm is drawn from the API's points, refused points as gaps", async () => {
@@ -160,25 +172,197 @@ test("the isotherm is drawn from the API's points, refused points as gaps", asyn
   await page.fill("#P", "100");
   await page.fill("#m_NaCl", "1");
   await page.click("#calculate");
-  await page.waitForSelector("#point-form:not([data-busy])");
+  await settled();
   assert.equal(await text("#m-console"), ".9356");
   await page.selectOption("#curve-vary", "P");
   await page.fill("#curve-from", "0");
   await page.fill("#curve-to", "600");
   await page.fill("#curve-step", "20");
   await page.click("#draw");
-  await page.waitForSelector("#curve-form:not([data-busy])");
+  await settled();
   await page.waitForSelector("#chart canvas");
   const drawn = await page.evaluate(() => window.co2Page.chart.data.map((s) => Array.from(s)));
   const api = await (await fetch(`${server.base}/api/curve?function=1&T_K=323.15&P_bar=0:600:20&m_NaCl=1`)).json();
   assert.deepEqual(drawn[0], api.x.map(Number));
-  assert.deepEqual(drawn[1], api.points.map((p) => (p.status === "ok" ? Number(p.m_CO2) : null)));
+  assert.deepEqual(drawn[1], api.points.map((p) => (p.status === "ok" ? p.m_CO2 : null)));
   assert.equal(api.points[0].status, "vapour");
   assert.equal(drawn[1][0], null);
   assert.equal(drawn[0].length, 31);
+  // The step near 98 bar is the model's change of fugacity region, marked and explained.
+  const marks = await page.evaluate(() => window.co2Page.marks);
+  assert.deepEqual(marks.borders.map((b) => b.between), [["80", "100"]]);
+  assert.ok(await page.isVisible("#borders-note"));
+  assert.match(await text("#borders-note"), /between 80 and 100 bar: the fugacity region \(1 to 2\)/);
+  const manual = await page.getAttribute("#borders-note a", "href");
+  assert.equal((await fetch(`${server.base}${manual}`)).status, 200);
+  assert.equal(await page.evaluate(() => window.co2Page.title), "m(CO2) against pressure: T = 323.15 K, NaCl 1 mol/kg");
+  assert.equal(await text("#chart .u-title"), "m(CO2) against pressure: T = 323.15 K, NaCl 1 mol/kg");
+  // The vapour end at 0 bar: the first ok point is marked, the legend names it.
+  assert.deepEqual(marks.ends.vapour, [1]);
+  assert.match(await text("#chart .u-legend"), /curve ends: vapour pressure of water/);
   if (process.env.KARVENTOLUMIS_SCREENSHOT) {
-    await page.screenshot({ path: process.env.KARVENTOLUMIS_SCREENSHOT, fullPage: true });
+    // The form, the result and the curve; the accuracy table below them is left out.
+    const bottom = await page.evaluate(() => document.querySelector("#curves").getBoundingClientRect().bottom + window.scrollY);
+    await page.screenshot({ path: process.env.KARVENTOLUMIS_SCREENSHOT, fullPage: true,
+      clip: { x: 0, y: 0, width: 1100, height: Math.ceil(bottom) + 16 } });
   }
+});
+
+test("on load, the default point's result and its isotherm are shown", async () => {
+  const fresh = await browser.context.newPage();
+  await fresh.goto(`${server.base}/`);
+  await fresh.waitForSelector("#chart canvas");
+  await fresh.waitForSelector("#point-form:not([data-busy])");
+  assert.equal(await fresh.textContent("#m-console"), consoleMolality(1, ["323.15", "100", "1"]));
+  assert.ok(await fresh.isVisible("#result-ok"));
+  assert.equal(await fresh.evaluate(() => window.co2Page.curve.varied), "P_bar");
+  assert.ok(await fresh.evaluate(() => window.co2Page.chart.data[1].filter((y) => y !== null).length > 50));
+  // The accuracy line and table come from the server's table, the one the manuals show.
+  assert.match(await fresh.textContent("#accuracy-line"), /127 published measurements .* 2\.0 % in the median, and at most 13\.6 %/);
+  assert.equal(await fresh.locator("#accuracy-table tbody tr").count(), 12);
+  // x and g to 4 significant digits; every digit of the doubles on request.
+  assert.equal(await fresh.textContent("#x-co2"), "0.01601");
+  assert.equal(await fresh.textContent("#g-co2"), "41.18");
+  assert.ok(await fresh.isHidden("#m-full"));
+  await fresh.click("#full-values summary");
+  assert.equal(await fresh.textContent("#m-full"), "0.9356265544931979");
+  await fresh.close();
+});
+
+test("switching units converts the field on its digits: the same result to the last bit, both ways", async () => {
+  const cases = [
+    { T: "323.15", P: "100", m: "1", celsius: "50", mpa: "10" },
+    { T: "298.52", P: "123.4", m: "0.5", celsius: "25.37", mpa: "12.34" },
+    { T: "273.16", P: "0.5", m: "0", celsius: "0.01", mpa: "0.05" },
+  ];
+  for (const c of cases) {
+    await calculate(1, [c.T, c.P, c.m]);
+    const full = await page.evaluate(() => window.co2Page.result.m_CO2);
+    const console = await text("#m-console");
+    const steps = [
+      ["#P-unit", "P_MPa", c.T, c.mpa], ["#T-unit", "T_C", c.celsius, c.mpa],
+      ["#P-unit", "P_bar", c.celsius, c.P], ["#T-unit", "T_K", c.T, c.P],
+    ];
+    for (const [select, unit, T, P] of steps) {
+      await page.selectOption(select, unit);
+      await settled();
+      assert.deepEqual([await page.inputValue("#T"), await page.inputValue("#P")], [T, P], `${c.T} K, ${c.P} bar in ${unit}`);
+      assert.equal(await page.evaluate(() => window.co2Page.result.m_CO2), full, `${c.T} K, ${c.P} bar in ${unit}`);
+      assert.equal(await text("#m-console"), console);
+      assert.ok(await page.isHidden("#result.stale .stale-note"));
+    }
+  }
+  // The isotherm's range follows the pressure's unit.
+  await page.selectOption("#curve-vary", "P");
+  await page.fill("#curve-from", "10");
+  await page.fill("#curve-to", "1000");
+  await page.fill("#curve-step", "10");
+  await page.selectOption("#P-unit", "P_MPa");
+  await settled();
+  assert.deepEqual([await page.inputValue("#curve-from"), await page.inputValue("#curve-to"),
+    await page.inputValue("#curve-step")], ["1", "100", "1"]);
+  await page.selectOption("#P-unit", "P_bar");
+  await settled();
+  // A text the rule cannot read stays as typed and shows its error.
+  await page.fill("#T", "warm");
+  await page.selectOption("#T-unit", "T_C");
+  await settled();
+  assert.equal(await page.inputValue("#T"), "warm");
+  assert.match(await text("#T-error"), /not a number/);
+  await page.selectOption("#T-unit", "T_K");
+  await page.fill("#T", "323.15");
+  await settled();
+});
+
+test("an edited field never leaves an unmarked result: stale at once, then recomputed", async () => {
+  await calculate(1, ["323.15", "100", "1"]);
+  const cases = [
+    { field: "#T", typed: "330", inputs: ["330", "100", "1"] },
+    { field: "#P", typed: "250", inputs: ["330", "250", "1"] },
+    { field: "#m_NaCl", typed: "2.5", inputs: ["330", "250", "2.5"] },
+  ];
+  for (const c of cases) {
+    await page.fill(c.field, "");
+    // Typed key by key: every moment in between, what is shown is either current or marked.
+    for (const key of c.typed) {
+      await page.type(c.field, key);
+      const state = await page.evaluate(() => ({
+        stale: document.querySelector("#result").classList.contains("stale") || document.querySelector("#result").hidden,
+        chart: document.querySelector("#chart-box").classList.contains("stale"),
+        note: getComputedStyle(document.querySelector("#result .stale-note")).display,
+      }));
+      assert.ok(state.stale && state.chart, `${c.field} after ${key}`);
+      if (!(await page.isHidden("#result"))) assert.equal(state.note, "block");
+    }
+    await settled();
+    assert.ok(await page.isHidden("#result.stale"), c.field);
+    assert.equal(await text("#m-console"), consoleMolality(1, c.inputs), c.field);
+    assert.ok(await page.isHidden("#chart-box.stale .stale-note"), c.field);
+  }
+  await page.fill("#T", "x");
+  await settled();
+  assert.ok(await page.isHidden("#result"));
+  assert.match(await text("#T-error"), /not a number/);
+  await page.fill("#T", "323.15");
+  await page.fill("#P", "100");
+  await page.fill("#m_NaCl", "1");
+  await settled();
+  assert.equal(await text("#m-console"), ".9356");
+});
+
+test("a curve ending at the hydrate pressure marks its end and names it; the title gives the conditions", async () => {
+  await page.check('input[name="function"][value="1"]');
+  await page.selectOption("#T-unit", "T_C");
+  await page.selectOption("#P-unit", "P_MPa");
+  await settled();
+  await page.fill("#T", "5");
+  await page.fill("#m_NaCl", "0");
+  await page.selectOption("#curve-vary", "P");
+  await page.fill("#curve-from", "1");
+  await page.fill("#curve-to", "100");
+  await page.fill("#curve-step", "1");
+  await settled();
+  const { marks, curve, title } = await page.evaluate(() => window.co2Page);
+  const last = curve.points.findLastIndex((p) => p.status === "ok");
+  assert.equal(curve.points[last + 1].status, "hydrate");
+  assert.deepEqual(marks.ends.hydrate, [last]);
+  assert.equal(title, "m(CO2) against pressure: T = 5 °C, pure water");
+  assert.match(await text("#chart .u-legend"), /curve ends: CO2 hydrate pressure/);
+  assert.match(curve.points[last + 1].note, /^P_MPa at or above the hydrate pressure [\d.]+ MPa$/);
+  // The 1 bar isobar ends at the vapour pressure of water.
+  await page.selectOption("#T-unit", "T_K");
+  await page.selectOption("#P-unit", "P_bar");
+  await settled();
+  await page.fill("#P", "1");
+  await page.selectOption("#curve-vary", "T");
+  await settled();
+  const isobar = await page.evaluate(() => window.co2Page);
+  assert.equal(isobar.title, "m(CO2) against temperature: P = 1 bar, pure water");
+  const end = isobar.marks.ends.vapour.map((i) => isobar.curve.x[i]);
+  assert.deepEqual(end, ["368.15"]);
+  assert.deepEqual(isobar.marks.borders.map((b) => b.between), [["288.15", "293.15"]]);
+  assert.match(await text("#chart .u-legend"), /curve ends: vapour pressure of water/);
+  assert.match(await text("#chart .u-legend"), /the model changes its coefficient set/);
+  await page.fill("#P", "100");
+  await page.fill("#T", "323.15");
+  await page.fill("#m_NaCl", "1");
+  await page.selectOption("#curve-vary", "P");
+  await settled();
+});
+
+test("salt refusals and math stops: the console's words, then what happened", async () => {
+  const cases = [
+    { inputs: ["300", "100", "1000"], words: "run-time error M6103: MATH - floating-point error: divide by zero", explanation: /1000 permil .* leaves no water/ },
+    { inputs: ["300", "100", "-1"], words: consoleRefusal(["300", "100", "-1"], 2), explanation: /negative salinity is below zero/ },
+    { inputs: ["300", "100", "250"], words: consoleRefusal(["300", "100", "250"], 2), explanation: /molality of the salt is out of the model's range/ },
+  ];
+  for (const c of cases) {
+    await calculate(2, c.inputs);
+    assert.ok(await page.isVisible("#result-refused"), c.inputs.join(" "));
+    assert.equal(await text("#refusal-words"), c.words);
+    assert.match(await text("#refusal-explanation"), c.explanation);
+  }
+  await calculate(1, ["323.15", "100", "1"]);
 });
 
 // Rows of a CSV without quoted fields, as arrays of fields.
@@ -187,26 +371,39 @@ const rows = (csv) => csv.trimEnd().split("\n").map((l) => l.split(","));
 test("the CSV download equals the batch program's output on the same points", async () => {
   const curves = [
     { name: "temperature curve of seawater in °C", func: 2, vary: "T", unit: "T_C", range: ["-5", "270", "5"] },
-    { name: "brine against Cl- at 350 K", func: 3, vary: "salt", ion: "Cl", range: ["0", "6", "0.25"] },
+    { name: "isotherm of pure water in °C and MPa", func: 1, vary: "P", unit: "T_C", pUnit: "P_MPa", T: "5", range: ["0.5", "60", "0.5"] },
+    { name: "brine against Na+ at 350 K", func: 3, vary: "salt", ion: "Na", range: ["0", "6", "0.25"] },
     { name: "NaCl molality curve", func: 1, vary: "salt", range: ["0", "5", "0.1"] },
   ];
   for (const c of curves) {
     await page.check(`input[name="function"][value="${c.func}"]`);
     await page.selectOption("#T-unit", c.unit ?? "T_K");
-    await page.fill("#T", c.unit === "T_C" ? "20" : "350");
-    await page.fill("#P", "150");
+    await page.selectOption("#P-unit", c.pUnit ?? "P_bar");
+    await settled();
+    await page.fill("#T", c.T ?? (c.unit === "T_C" ? "20" : "350"));
+    await page.fill("#P", c.pUnit === "P_MPa" ? "15" : "150");
+    if (c.func === 1) await page.fill("#m_NaCl", "0");
+    if (c.func === 2) await page.fill("#salinity_permil", "35");
+    if (c.func === 3) {
+      for (const [id, v] of Object.entries({ Na: "0.5", K: "0.05", Mg: "0.1", Ca: "0.02", Cl: "0.8", SO4: "0.05" })) await page.fill(`#${id}`, v);
+    }
     await page.selectOption("#curve-vary", c.vary);
     if (c.ion) await page.selectOption("#curve-ion", c.ion);
     await page.fill("#curve-from", c.range[0]);
     await page.fill("#curve-to", c.range[1]);
     await page.fill("#curve-step", c.range[2]);
     await page.click("#draw");
-    await page.waitForSelector("#curve-form:not([data-busy])");
+    await settled();
+    assert.equal(await text("#curve-error"), "", c.name);
     const [download] = await Promise.all([page.waitForEvent("download"), page.click("#csv-link")]);
     const csv = readFileSync(await download.path(), "utf8");
     const table = rows(csv);
-    assert.deepEqual(table[0], ["function", "T_K", "P_bar", "m_NaCl", "salinity_permil", "Na", "K", "Mg",
+    // In the units on screen, as the batch program reads them.
+    assert.deepEqual(table[0], ["function", c.unit ?? "T_K", c.pUnit ?? "P_bar", "m_NaCl", "salinity_permil", "Na", "K", "Mg",
       "Ca", "Cl", "SO4", "m_CO2", "status", "note"], c.name);
+    const shown = await page.evaluate(() => window.co2Page.curve.x);
+    const varied = c.vary === "T" ? 1 : c.vary === "P" ? 2 : null;
+    if (varied) assert.deepEqual(table.slice(1).map((r) => r[varied]), shown, c.name);
     const statuses = new Set(table.slice(1).map((r) => r[12]));
     assert.ok(statuses.has("ok") && statuses.size > 1, `${c.name}: both results and refusals (${[...statuses]})`);
 
@@ -219,4 +416,6 @@ test("the CSV download equals the batch program's output on the same points", as
     assert.deepEqual(table, expected, c.name);
   }
   await page.selectOption("#T-unit", "T_K");
+  await page.selectOption("#P-unit", "P_bar");
+  await settled();
 });
