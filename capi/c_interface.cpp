@@ -1,7 +1,8 @@
 // The C face of the library: plain values in, a status and the molality out. Every point
-// goes through evaluate_co2_molalities, the C++ entry that turns each point's refusal or
-// math stop into an outcome, so that the checks, the numbers and the care for the caller's
-// floating-point environment are the C++ library's own. Nothing here does arithmetic.
+// goes through evaluate_co2_outcome or evaluate_co2_molalities, the C++ entries that turn
+// each point's refusal or math stop into an outcome, so that the checks, the numbers and the
+// care for the caller's floating-point environment are the C++ library's own. Nothing here
+// does arithmetic.
 
 #include "karventolumis.h"
 
@@ -35,13 +36,10 @@ int c_status(Co2Status status) noexcept {
     return static_cast<int>(karventolumis::status_code(status));
 }
 
-// Evaluates one point. evaluate_co2_molalities throws only for spans of different sizes,
-// which these never are; the callers are noexcept, so that an exception could at worst end
-// the process here rather than unwind through C frames.
-int evaluate_one(const Co2Conditions& conditions, double* m_CO2, int* stop_number) {
+// Evaluates one point, through the entry that throws nothing.
+int evaluate_one(const Co2Conditions& conditions, double* m_CO2, int* stop_number) noexcept {
     if (m_CO2 == nullptr) return KARVENTOLUMIS_BAD_ARGUMENT;
-    Co2Outcome outcome;
-    karventolumis::evaluate_co2_molalities(std::span(&conditions, 1), std::span(&outcome, 1));
+    const Co2Outcome outcome = karventolumis::evaluate_co2_outcome(conditions);
     *m_CO2 = outcome.molality;
     if (stop_number != nullptr) *stop_number = outcome.stop_number;
     return c_status(outcome.status);

@@ -205,23 +205,43 @@ Co2Status status_of(InputRefusal refusal) {
 
 }  // namespace
 
+namespace {
+
+constexpr double no_molality = std::numeric_limits<double>::quiet_NaN();
+
+Co2Outcome outcome_of(const Co2Evaluation& e) {
+    return Co2Outcome{status_of(e.refusal.kind), e.refusal ? no_molality : e.molality,
+                      e.refusal, 0, {}};
+}
+
+Co2Outcome outcome_of(const MathStop& stop) {
+    return Co2Outcome{Co2Status::MathStop, no_molality, Co2Refusal{}, stop.error->number,
+                      stop.error->message};
+}
+
+}  // namespace
+
+Co2Outcome evaluate_co2_outcome(const Co2Conditions& conditions) noexcept {
+    EvaluationScope scope;
+    try {
+        return outcome_of(evaluate_in_scope(scope, conditions));
+    } catch (const MathStop& stop) {
+        return outcome_of(stop);
+    }
+}
+
 void evaluate_co2_molalities(std::span<const Co2Conditions> conditions,
                              std::span<Co2Outcome> outcomes) {
     if (conditions.size() != outcomes.size()) {
         throw std::invalid_argument(
             "karventolumis: evaluate_co2_molalities needs as many outcomes as conditions");
     }
-    constexpr double no_molality = std::numeric_limits<double>::quiet_NaN();
     EvaluationScope scope;
     for (std::size_t i = 0; i < conditions.size(); ++i) {
-        Co2Outcome& out = outcomes[i];
         try {
-            const Co2Evaluation e = evaluate_in_scope(scope, conditions[i]);
-            out = Co2Outcome{status_of(e.refusal.kind),
-                             e.refusal ? no_molality : e.molality, e.refusal, 0, {}};
+            outcomes[i] = outcome_of(evaluate_in_scope(scope, conditions[i]));
         } catch (const MathStop& stop) {
-            out = Co2Outcome{Co2Status::MathStop, no_molality, Co2Refusal{}, stop.error->number,
-                             stop.error->message};
+            outcomes[i] = outcome_of(stop);
             scope.clear_raised();  // the next point starts with no flag raised
         }
     }

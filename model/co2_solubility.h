@@ -142,6 +142,11 @@ struct Co2Outcome {
                                     // (static storage)
 };
 
+// One point as an outcome, never an exception: exactly what evaluate_co2_molality gives,
+// a ModelError as a MathStop. For callers that cannot let an exception through (the C
+// interface); it allocates nothing.
+Co2Outcome evaluate_co2_outcome(const Co2Conditions& conditions) noexcept;
+
 // Evaluates every point of `conditions` into the outcome of the same index, with one
 // switch of the floating-point environment for the whole span. Each outcome is exactly
 // what evaluate_co2_molality gives for its point (a ModelError as a MathStop). Throws

@@ -191,7 +191,7 @@ std::string expected_status_text(const Co2Outcome& single, const agreement::Row&
 
 // The agreement table in its order and reversed, so that math stops come both after and
 // before points that must be computed as if alone: no flag of a stop may reach the next.
-TEST(ArrayEntry, GivesEachPointWhatASingleCallGivesBitForBit) {
+TEST(ArrayEntry, GivesEachPointWhatASingleCallAndTheOutcomeEntryGiveBitForBit) {
     std::vector<const agreement::Row*> order;
     for (const agreement::Row& row : agreement::rows) order.push_back(&row);
     for (int pass = 0; pass < 2; ++pass) {
@@ -221,6 +221,17 @@ TEST(ArrayEntry, GivesEachPointWhatASingleCallGivesBitForBit) {
             if (row.outcome == agreement::Outcome::Stop) {
                 EXPECT_EQ(array.stop_number, row.stop_number);
             }
+            // The one-point outcome entry (the C interface's) is the array's element.
+            const Co2Outcome one = evaluate_co2_outcome(points[i]);
+            EXPECT_EQ(one.status, array.status);
+            EXPECT_EQ(one.refusal.kind, array.refusal.kind);
+            EXPECT_EQ(one.refusal.quantity, array.refusal.quantity);
+            EXPECT_EQ(one.refusal.side, array.refusal.side);
+            EXPECT_EQ(bits(one.refusal.limit), bits(array.refusal.limit));
+            EXPECT_EQ(bits(one.refusal.value), bits(array.refusal.value));
+            EXPECT_EQ(one.stop_number, array.stop_number);
+            EXPECT_EQ(one.stop_message, array.stop_message);
+            EXPECT_EQ(bits(one.molality), bits(array.molality));
         }
         std::reverse(order.begin(), order.end());
     }
