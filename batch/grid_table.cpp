@@ -1,8 +1,10 @@
 #include "batch/grid_table.h"
 
+#include <algorithm>
 #include <limits>
-#include <span>
+#include <vector>
 
+#include "model/co2_blocks.h"
 #include "point_text/number_text.h"
 #include "tables/decimal_text.h"
 #include "tables/row_evaluation.h"
@@ -68,30 +70,9 @@ void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics,
     }
     const InputUnits units = units_of(temperature, pressure);
 
-    // Rows go through the library a block at a time, in one call of its array entry point:
-    // the points, and the odometer reading of each row for its text.
-    constexpr std::size_t block_rows = 256;
-    std::vector<Co2Conditions> points;
-    std::vector<std::size_t> readings;  // n per row
-    std::vector<Co2Outcome> outcomes(block_rows);
-    points.reserve(block_rows);
-    readings.reserve(block_rows * n);
-    std::uint64_t rows = 0;
-    const auto write_block = [&] {
-        const std::span<Co2Outcome> block(outcomes.data(), points.size());
-        evaluate_co2_molalities(points, block);
-        for (std::size_t r = 0; r < points.size(); ++r) {
-            out.append(function_text);
-            for (std::size_t c = 0; c < n; ++c) {
-                out.append(',');
-                out.append(grid.columns[c].values[readings[r * n + c]].text);
-            }
-            append_result_columns(out, block[r], points[r].solution, extras, plain_dialect(), units);
-            diagnostics.row_done(++rows);
-        }
-        points.clear();
-        readings.clear();
-    };
+    // Rows go through the library a block at a time (evaluate_co2_in_blocks); each row keeps
+    // its odometer reading, n digits in its block's slot, for its text.
+    std::vector<std::size_t> readings(co2_block_size * n);
 
     // An odometer over the columns, the last turning fastest. A column's value is put in
     // place only when its digit moves.
@@ -101,11 +82,9 @@ void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics,
     for (std::size_t c = 0; c < n; ++c) {
         set_input(point, grid.columns[c].column, grid.columns[c].values[0].value);
     }
-    for (;;) {
-        points.push_back(point);
-        readings.insert(readings.end(), index.begin(), index.end());
-        if (points.size() == block_rows) write_block();
-
+    const auto next_row = [&](std::size_t row) {
+        const Co2Conditions current = point;
+        std::copy(index.begin(), index.end(), readings.data() + (row % co2_block_size) * n);
         std::size_t c = n;
         while (c > 0) {
             --c;
@@ -116,12 +95,21 @@ void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics,
             }
             index[c] = 0;
             set_input(point, column.column, column.values[0].value);
-            if (c == 0) {
-                write_block();
-                return;
-            }
         }
-    }
+        return current;
+    };
+    const auto write_row = [&](std::size_t row, const Co2Conditions& conditions,
+                               const Co2Outcome& outcome) {
+        const std::size_t* reading = readings.data() + (row % co2_block_size) * n;
+        out.append(function_text);
+        for (std::size_t c = 0; c < n; ++c) {
+            out.append(',');
+            out.append(grid.columns[c].values[reading[c]].text);
+        }
+        append_result_columns(out, outcome, conditions.solution, extras, plain_dialect(), units);
+        diagnostics.row_done(row + 1);
+    };
+    evaluate_co2_in_blocks(static_cast<std::size_t>(total), next_row, write_row);
 }
 
 }  // namespace karventolumis::batch

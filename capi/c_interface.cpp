@@ -6,10 +6,9 @@
 
 #include "karventolumis.h"
 
-#include <array>
 #include <cstddef>
-#include <span>
 
+#include "model/co2_blocks.h"
 #include "model/co2_solubility.h"
 #include "point_text/status_words.h"
 
@@ -45,26 +44,17 @@ int evaluate_one(const Co2Conditions& conditions, double* m_CO2, int* stop_numbe
     return c_status(outcome.status);
 }
 
-// Evaluates n points in chunks held on the stack: no allocation, hence nothing to fail, and
-// one switch of the floating-point environment per chunk. `point(i)` makes the conditions
-// of point i.
+// Evaluates n points a block at a time on the stack: no allocation, hence nothing to fail.
+// `point(i)` makes the conditions of point i.
 template <class MakePoint>
 void evaluate_many(std::size_t n, MakePoint point, double* m_CO2, int* status,
                    int* stop_number) {
-    constexpr std::size_t chunk = 64;
-    std::array<Co2Conditions, chunk> conditions;
-    std::array<Co2Outcome, chunk> outcomes;
-    for (std::size_t start = 0; start < n; start += chunk) {
-        const std::size_t count = n - start < chunk ? n - start : chunk;
-        for (std::size_t j = 0; j < count; ++j) conditions[j] = point(start + j);
-        karventolumis::evaluate_co2_molalities(std::span(conditions.data(), count),
-                                               std::span(outcomes.data(), count));
-        for (std::size_t j = 0; j < count; ++j) {
-            m_CO2[start + j] = outcomes[j].molality;
-            status[start + j] = c_status(outcomes[j].status);
-            if (stop_number != nullptr) stop_number[start + j] = outcomes[j].stop_number;
-        }
-    }
+    karventolumis::evaluate_co2_in_blocks(
+        n, point, [&](std::size_t i, const Co2Conditions&, const Co2Outcome& outcome) {
+            m_CO2[i] = outcome.molality;
+            status[i] = c_status(outcome.status);
+            if (stop_number != nullptr) stop_number[i] = outcome.stop_number;
+        });
 }
 
 }  // namespace

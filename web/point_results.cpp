@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "model/co2_blocks.h"
 #include "model/co2_fugacity.h"
 #include "model/co2_molality.h"
 #include "point_text/fixed_point_text.h"
@@ -40,11 +41,12 @@ std::string csv_field(std::string_view text) {
 }  // namespace
 
 std::vector<Co2Outcome> evaluate_points(std::span<const PointInput> points) {
-    std::vector<Co2Conditions> conditions;
-    conditions.reserve(points.size());
-    for (const PointInput& p : points) conditions.push_back(p.conditions);
     std::vector<Co2Outcome> outcomes(points.size());
-    evaluate_co2_molalities(conditions, outcomes);
+    evaluate_co2_in_blocks(
+        points.size(), [&](std::size_t i) { return points[i].conditions; },
+        [&](std::size_t i, const Co2Conditions&, const Co2Outcome& outcome) {
+            outcomes[i] = outcome;
+        });
     return outcomes;
 }
 

@@ -1,11 +1,10 @@
 #include "molality_loops.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <span>
 
+#include "model/co2_blocks.h"
 #include "model/co2_solubility.h"
 #include "point_text/number_text.h"
 #include "status_codes.h"
@@ -13,10 +12,6 @@
 namespace karventolumis::python {
 
 namespace {
-
-// Points per call of the library's array entry point: enough that its switch of the
-// floating-point environment costs nothing per point, few enough for the stack.
-constexpr std::size_t block = 256;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -64,41 +59,35 @@ bool read_solution(char* const* args, const LoopIndex* steps, LoopIndex index,
 template <SolutionKind kind, bool detail>
 void molality(char** args, const LoopIndex* dimensions, const LoopIndex* steps, void*) {
     constexpr int inputs = 2 + salt_inputs(kind);
-    const LoopIndex n = dimensions[0];
-    Co2Conditions conditions[block];
-    Co2Outcome outcomes[block];
-    bool unreadable[block];
-    for (LoopIndex start = 0; start < n; start += static_cast<LoopIndex>(block)) {
-        const auto count = static_cast<std::size_t>(
-            std::min<LoopIndex>(static_cast<LoopIndex>(block), n - start));
-        for (std::size_t i = 0; i < count; ++i) {
-            const LoopIndex at = start + static_cast<LoopIndex>(i);
-            conditions[i].T_K = read_double(args[0], at, steps[0]);
-            conditions[i].P_bar = read_double(args[1], at, steps[1]);
-            unreadable[i] = !read_solution<kind>(args + 2, steps + 2, at, conditions[i].solution);
+    // Whether the console could read each point's salt, for the block being evaluated.
+    bool unreadable[co2_block_size];
+    const auto point = [&](std::size_t i) {
+        const auto at = static_cast<LoopIndex>(i);
+        Co2Conditions conditions;
+        conditions.T_K = read_double(args[0], at, steps[0]);
+        conditions.P_bar = read_double(args[1], at, steps[1]);
+        unreadable[i % co2_block_size] =
+            !read_solution<kind>(args + 2, steps + 2, at, conditions.solution);
+        return conditions;
+    };
+    const auto take = [&](std::size_t i, const Co2Conditions&, const Co2Outcome& outcome) {
+        const auto at = static_cast<LoopIndex>(i);
+        const std::uint8_t code =
+            unreadable[i % co2_block_size] ? code_malformed : status_code(outcome);
+        write(args[inputs], at, steps[inputs], code == code_ok ? outcome.molality : nan);
+        write(args[inputs + 1], at, steps[inputs + 1], code);
+        if constexpr (detail) {
+            const bool refused = code >= code_range && code <= code_hydrate;
+            const bool stopped = code == code_math_stop;
+            write(args[inputs + 2], at, steps[inputs + 2], refused ? outcome.refusal.limit : nan);
+            write(args[inputs + 3], at, steps[inputs + 3], refused ? outcome.refusal.value : nan);
+            write(args[inputs + 4], at, steps[inputs + 4],
+                  refused || stopped ? outcome_detail(outcome) : std::uint8_t{0});
+            write(args[inputs + 5], at, steps[inputs + 5],
+                  stopped ? static_cast<std::int32_t>(outcome.stop_number) : std::int32_t{0});
         }
-        evaluate_co2_molalities(std::span<const Co2Conditions>(conditions, count),
-                                std::span<Co2Outcome>(outcomes, count));
-        for (std::size_t i = 0; i < count; ++i) {
-            const LoopIndex at = start + static_cast<LoopIndex>(i);
-            const Co2Outcome& outcome = outcomes[i];
-            const std::uint8_t code = unreadable[i] ? code_malformed : status_code(outcome);
-            write(args[inputs], at, steps[inputs], code == code_ok ? outcome.molality : nan);
-            write(args[inputs + 1], at, steps[inputs + 1], code);
-            if constexpr (detail) {
-                const bool refused = code >= code_range && code <= code_hydrate;
-                const bool stopped = code == code_math_stop;
-                write(args[inputs + 2], at, steps[inputs + 2],
-                      refused ? outcome.refusal.limit : nan);
-                write(args[inputs + 3], at, steps[inputs + 3],
-                      refused ? outcome.refusal.value : nan);
-                write(args[inputs + 4], at, steps[inputs + 4],
-                      refused || stopped ? outcome_detail(outcome) : std::uint8_t{0});
-                write(args[inputs + 5], at, steps[inputs + 5],
-                      stopped ? static_cast<std::int32_t>(outcome.stop_number) : std::int32_t{0});
-            }
-        }
-    }
+    };
+    evaluate_co2_in_blocks(static_cast<std::size_t>(dimensions[0]), point, take);
 }
 
 template <SolutionKind kind>

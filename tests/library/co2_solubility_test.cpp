@@ -3,6 +3,7 @@
 // That the outcomes themselves are the console's is console_agreement_test's part.
 
 #include "model/co2_solubility.h"
+#include "model/co2_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,45 @@ TEST(ArrayEntry, RefusesSpansOfDifferentSizes) {
     EXPECT_THROW(evaluate_co2_molalities(points, std::span(outcomes, 1)), std::invalid_argument);
     EXPECT_THROW(evaluate_co2_molalities(points, outcomes), std::invalid_argument);
     EXPECT_NO_THROW(evaluate_co2_molalities(std::span(points, 0), std::span(outcomes, 0)));
+}
+
+// Runs longer than a block, cut at and around the block size: every point asked for once
+// and in order, a whole block before its outcomes, and each outcome the one-point entry's.
+// The points cycle through the agreement table, so refusals and math stops fall on both
+// sides of every cut.
+TEST(InBlocks, CutLongRunsWithoutChangingAnOutcome) {
+    std::vector<Co2Conditions> table;
+    for (const agreement::Row& row : agreement::rows) table.push_back(agreement::conditions_of(row));
+    ASSERT_FALSE(table.empty());
+    const std::size_t b = co2_block_size;
+    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, b - 1, b, b + 1, 2 * b + 3}) {
+        SCOPED_TRACE("count " + std::to_string(count));
+        std::size_t asked = 0;
+        std::size_t taken = 0;
+        evaluate_co2_in_blocks(
+            count,
+            [&](std::size_t i) {
+                EXPECT_EQ(i, asked);
+                ++asked;
+                return table[i % table.size()];
+            },
+            [&](std::size_t i, const Co2Conditions& point, const Co2Outcome& outcome) {
+                EXPECT_EQ(i, taken);
+                ++taken;
+                EXPECT_EQ(asked, std::min(count, (i / b + 1) * b));
+                const Co2Conditions& expected_point = table[i % table.size()];
+                EXPECT_EQ(bits(point.T_K), bits(expected_point.T_K));
+                EXPECT_EQ(bits(point.P_bar), bits(expected_point.P_bar));
+                const Co2Outcome one = evaluate_co2_outcome(expected_point);
+                EXPECT_EQ(outcome.status, one.status);
+                EXPECT_EQ(outcome.refusal.kind, one.refusal.kind);
+                EXPECT_EQ(bits(outcome.refusal.limit), bits(one.refusal.limit));
+                EXPECT_EQ(outcome.stop_number, one.stop_number);
+                EXPECT_EQ(bits(outcome.molality), bits(one.molality));
+            });
+        EXPECT_EQ(asked, count);
+        EXPECT_EQ(taken, count);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
