@@ -65,11 +65,10 @@ HttpResponse post_co2(const HttpRequest& req) {
     if (auto* error = std::get_if<RequestError>(&request)) return refusal_response(*error);
     const PointsRequest& points = std::get<PointsRequest>(request);
     const auto outcomes = evaluate_points(points.points);
-    if (!points.is_array) return json_response(result_json(points.points[0], outcomes[0]));
-    json results = json::array();
-    for (std::size_t i = 0; i < outcomes.size(); ++i)
-        results.push_back(result_json(points.points[i], outcomes[i]));
-    return json_response(results);
+    return response(200,
+                    points.is_array ? results_json(points.points, outcomes)
+                                    : result_json(points.points[0], outcomes[0]),
+                    json_type);
 }
 
 HttpResponse get_fields() { return json_response(field_catalogue_json()); }
@@ -94,7 +93,7 @@ HttpResponse get_curve(const RequestTarget& target) {
         res.set(http::field::content_disposition, "attachment; filename=\"co2_curve.csv\"");
         return res;
     }
-    return json_response(curve_json(c, outcomes));
+    return response(200, curve_json(c, outcomes), json_type);
 }
 
 HttpResponse post_convert(const HttpRequest& req) {

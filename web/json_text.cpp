@@ -1,8 +1,6 @@
 #include "web/json_text.h"
 
-#include <cmath>
-
-#include "web/point_results.h"
+#include "web/json_writer.h"
 
 namespace karventolumis::web {
 
@@ -18,7 +16,7 @@ void write(const json& value, std::string& out) {
             for (const auto& [key, item] : value.items()) {
                 if (!first) out += ',';
                 first = false;
-                out += json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+                append_json_string(out, key);
                 out += ':';
                 write(item, out);
             }
@@ -34,13 +32,14 @@ void write(const json& value, std::string& out) {
             out += ']';
             return;
         }
-        case json::value_t::number_float: {
-            const double v = value.get<double>();
-            out += std::isfinite(v) ? shortest_text(v) : "null";
+        case json::value_t::string:
+            append_json_string(out, value.get_ref<const std::string&>());
             return;
-        }
+        case json::value_t::number_float:
+            append_json_number(out, value.get<double>());
+            return;
         default:
-            out += value.dump(-1, ' ', false, json::error_handler_t::replace);
+            out += value.dump();
             return;
     }
 }

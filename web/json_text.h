@@ -1,8 +1,7 @@
 #pragma once
-// The text of an answer's JSON tree. Every floating-point number is written by one function,
-// shortest_text (the shortest text that reads back as the same double, as the batch program
-// writes m_CO2); a number that is not finite is null. Strings that hold bytes that are not
-// UTF-8 (a name or a value from the request) are written with U+FFFD in their place.
+// The text of an answer's JSON tree (the fields, a conversion, a refusal), strings and
+// numbers by the rules of web/json_writer.h, through which the results are written without
+// a tree.
 
 #include <string>
 

@@ -7,6 +7,7 @@
 #include "model/co2_molality.h"
 #include "point_text/fixed_point_text.h"
 #include "point_text/refusal_explanations.h"
+#include "web/json_writer.h"
 #include "web/point_fields.h"
 #include "point_text/quantity_names.h"
 #include "point_text/refusal_notes.h"
@@ -38,6 +39,72 @@ std::string csv_field(std::string_view text) {
     return q;
 }
 
+// Room for a result object as most are written, so that a long answer grows its string
+// a few times rather than at every doubling from empty.
+constexpr std::size_t bytes_per_result = 256;
+
+void write_result(JsonWriter& w, const PointInput& point, const Co2Outcome& outcome) {
+    w.begin_object();
+    w.key("function");
+    w.integer(point.function);
+    for (std::size_t c = 1; c < point.column_texts.size(); ++c) {
+        if (point.column_texts[c].empty()) continue;
+        w.key(table_columns[c]);
+        w.string(point.column_texts[c]);
+    }
+    w.key("status");
+    w.string(status_text(outcome));
+    w.key("note");
+    w.string(refusal_note(outcome.refusal, point.units));
+    switch (outcome.status) {
+        case Co2Status::Ok:
+            w.key("m_CO2");
+            w.number(outcome.molality);
+            w.key("console");
+            w.string(console_molality_text(outcome.molality));
+            w.key("x_CO2");
+            w.number(co2_mole_fraction(outcome.molality, point.conditions.solution));
+            w.key("g_CO2_per_kg_water");
+            w.number(co2_grams_per_kg_water(outcome.molality));
+            break;
+        case Co2Status::Range:
+        case Co2Status::Vapor:
+        case Co2Status::Hydrate: {
+            const Co2Refusal& r = outcome.refusal;
+            w.key("m_CO2");
+            w.null();
+            w.key("message");
+            w.string(refusal_sentence::of(r.kind));
+            w.key("refusal");
+            w.begin_object();
+            w.key("field");
+            w.string(form_field(r.quantity));
+            w.key("quantity");
+            w.string(quantity_name(r.quantity));
+            w.key("side");
+            w.string(r.side == LimitSide::AtOrBelow ? "at or below" : "at or above");
+            w.key("limit");
+            w.number(r.limit);
+            w.key("value");
+            w.number(r.value);
+            w.end_object();
+            break;
+        }
+        case Co2Status::MathStop:
+            w.key("m_CO2");
+            w.null();
+            w.key("message");
+            w.string("run-time error M" + std::to_string(outcome.stop_number) + ": MATH - " +
+                     std::string(outcome.stop_message));
+            break;
+    }
+    if (const std::string explanation = refusal_explanation(point.conditions, outcome); !explanation.empty()) {
+        w.key("explanation");
+        w.string(explanation);
+    }
+    w.end_object();
+}
+
 }  // namespace
 
 std::vector<Co2Outcome> evaluate_points(std::span<const PointInput> points) {
@@ -51,9 +118,15 @@ std::vector<Co2Outcome> evaluate_points(std::span<const PointInput> points) {
 }
 
 std::string shortest_text(double value) {
+    std::string text;
+    append_shortest_text(text, value);
+    return text;
+}
+
+void append_shortest_text(std::string& out, double value) {
     char text[40];
     const char* end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, static_cast<std::size_t>(end - text));
+    out.append(text, static_cast<std::size_t>(end - text));
 }
 
 std::string console_molality_text(double m_CO2) {
@@ -62,59 +135,52 @@ std::string console_molality_text(double m_CO2) {
     return first == std::string::npos ? std::string() : field.substr(first);
 }
 
-nlohmann::ordered_json result_json(const PointInput& point, const Co2Outcome& outcome) {
-    nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    j["function"] = point.function;
-    for (std::size_t c = 1; c < point.column_texts.size(); ++c) {
-        if (!point.column_texts[c].empty()) j[std::string(table_columns[c])] = point.column_texts[c];
-    }
-    j["status"] = status_text(outcome);
-    j["note"] = refusal_note(outcome.refusal, point.units);
-    switch (outcome.status) {
-        case Co2Status::Ok:
-            j["m_CO2"] = outcome.molality;
-            j["console"] = console_molality_text(outcome.molality);
-            j["x_CO2"] = co2_mole_fraction(outcome.molality, point.conditions.solution);
-            j["g_CO2_per_kg_water"] = co2_grams_per_kg_water(outcome.molality);
-            break;
-        case Co2Status::Range:
-        case Co2Status::Vapor:
-        case Co2Status::Hydrate: {
-            const Co2Refusal& r = outcome.refusal;
-            j["m_CO2"] = nullptr;
-            j["message"] = refusal_sentence::of(r.kind);
-            j["refusal"] = {
-                {"field", form_field(r.quantity)},
-                {"quantity", quantity_name(r.quantity)},
-                {"side", r.side == LimitSide::AtOrBelow ? "at or below" : "at or above"},
-                {"limit", r.limit},
-                {"value", r.value},
-            };
-            break;
-        }
-        case Co2Status::MathStop:
-            j["m_CO2"] = nullptr;
-            j["message"] = "run-time error M" + std::to_string(outcome.stop_number) +
-                           ": MATH - " + std::string(outcome.stop_message);
-            break;
-    }
-    if (std::string explanation = refusal_explanation(point.conditions, outcome); !explanation.empty())
-        j["explanation"] = std::move(explanation);
-    return j;
+std::string result_json(const PointInput& point, const Co2Outcome& outcome) {
+    std::string out;
+    JsonWriter w(out);
+    write_result(w, point, outcome);
+    return out;
 }
 
-nlohmann::ordered_json curve_json(const CurvePoints& curve, std::span<const Co2Outcome> outcomes) {
-    nlohmann::ordered_json points = nlohmann::ordered_json::array();
-    nlohmann::ordered_json equations = nlohmann::ordered_json::array();
+std::string results_json(std::span<const PointInput> points, std::span<const Co2Outcome> outcomes) {
+    std::string out;
+    out.reserve(outcomes.size() * bytes_per_result);
+    JsonWriter w(out);
+    w.begin_array();
+    for (std::size_t i = 0; i < outcomes.size(); ++i) write_result(w, points[i], outcomes[i]);
+    w.end_array();
+    return out;
+}
+
+std::string curve_json(const CurvePoints& curve, std::span<const Co2Outcome> outcomes) {
+    std::string out;
+    out.reserve(outcomes.size() * (bytes_per_result + 40));
+    JsonWriter w(out);
+    w.begin_object();
+    w.key("varied");
+    w.string(curve.varied);
+    w.key("x");
+    w.begin_array();
+    for (const std::string& x : curve.x) w.string(x);
+    w.end_array();
+    w.key("points");
+    w.begin_array();
+    for (std::size_t i = 0; i < outcomes.size(); ++i) write_result(w, curve.points[i], outcomes[i]);
+    w.end_array();
+    w.key("equations");
+    w.begin_array();
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
-        const PointInput& p = curve.points[i];
-        points.push_back(result_json(p, outcomes[i]));
-        const double T = p.conditions.T_K;
-        const bool warm = &mu_coefficients_for(T) == &mu_coefficients_warm;
-        equations.push_back({{"mu", warm ? "warm" : "cold"}, {"fugacity", fugacity_region(T, p.conditions.P_bar)}});
+        const Co2Conditions& c = curve.points[i].conditions;
+        w.begin_object();
+        w.key("mu");
+        w.string(&mu_coefficients_for(c.T_K) == &mu_coefficients_warm ? "warm" : "cold");
+        w.key("fugacity");
+        w.integer(fugacity_region(c.T_K, c.P_bar));
+        w.end_object();
     }
-    return {{"varied", curve.varied}, {"x", curve.x}, {"points", std::move(points)},
-            {"equations", std::move(equations)}};
+    w.end_array();
+    w.end_object();
+    return out;
 }
 
 std::string result_csv(std::span<const PointInput> points, std::span<const Co2Outcome> outcomes) {

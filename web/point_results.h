@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "model/co2_solubility.h"
 #include "web/curve_points.h"
 #include "web/point_input.h"
@@ -18,8 +16,9 @@ namespace karventolumis::web {
 std::vector<Co2Outcome> evaluate_points(std::span<const PointInput> points);
 
 // The shortest text that reads back as the same double (std::to_chars), as the batch program
-// writes m_CO2.
+// writes m_CO2; append_shortest_text writes it at the end of `out`.
 std::string shortest_text(double value);
+void append_shortest_text(std::string& out, double value);
 
 // The console's printed text of a molality: its 10-wide field with 4 decimals, blanks
 // dropped, as the console prints it (".9356", no leading zero below 1).
@@ -35,13 +34,16 @@ std::string console_molality_text(double m_CO2);
 //             side, limit, value} (limit and value numbers);
 //   stopped:  "m_CO2" null, "message" (the console's report of the math stop);
 // and for a salt refusal or a math stop "explanation", one plain sentence of what happened.
-// Numbers are doubles in the tree; json_text writes each as its shortest text.
-nlohmann::ordered_json result_json(const PointInput& point, const Co2Outcome& outcome);
+// The text is written straight into a string (web/json_writer.h), numbers by shortest_text.
+std::string result_json(const PointInput& point, const Co2Outcome& outcome);
+
+// The array of the result objects of the points, in their order.
+std::string results_json(std::span<const PointInput> points, std::span<const Co2Outcome> outcomes);
 
 // A curve's answer: {"varied", "x", "points", "equations"}: x the range's texts, points the
 // result objects, equations for each point the coefficient sets the model uses there,
 // {"mu": "cold" | "warm", "fugacity": 1..6}, so that a chart can mark where they change.
-nlohmann::ordered_json curve_json(const CurvePoints& curve, std::span<const Co2Outcome> outcomes);
+std::string curve_json(const CurvePoints& curve, std::span<const Co2Outcome> outcomes);
 
 // The table: header function,T_K,P_bar,m_NaCl,salinity_permil,Na,K,Mg,Ca,Cl,SO4,m_CO2,
 // status,note and one row per point; lines end in LF, a field with a comma or a quote is

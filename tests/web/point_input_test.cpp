@@ -3,12 +3,19 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "dialogue/dialogue_texts.h"
 #include "web/point_input.h"
 #include "web/point_results.h"
 
 namespace karventolumis::web {
 namespace {
+
+// A result's text read back as JSON.
+nlohmann::json parsed_result(const PointInput& point, const Co2Outcome& outcome) {
+    return nlohmann::json::parse(result_json(point, outcome));
+}
 
 PointInput read_ok(const FieldTexts& fields) {
     auto r = read_point(fields);
@@ -88,12 +95,12 @@ TEST(PointResults, RefusalsCarryTheConsolesWordsAndTheLimit) {
                           Case{"275", "100", dialogue_text::hydrate_refusal}}) {
         const PointInput p = read_ok({{"function", "1"}, {"T_K", c.T_K}, {"P_bar", c.P_bar}, {"m_NaCl", "0"}});
         const auto o = evaluate_points(std::span(&p, 1));
-        EXPECT_EQ(result_json(p, o[0])["message"], c.sentence) << c.T_K << " K " << c.P_bar << " bar";
+        EXPECT_EQ(parsed_result(p, o[0])["message"], c.sentence) << c.T_K << " K " << c.P_bar << " bar";
     }
 
     const PointInput hot = read_ok({{"function", "1"}, {"T_K", "600"}, {"P_bar", "1"}, {"m_NaCl", "0"}});
     const auto outcomes = evaluate_points(std::span(&hot, 1));
-    const auto j = result_json(hot, outcomes[0]);
+    const auto j = parsed_result(hot, outcomes[0]);
     EXPECT_EQ(j["status"], "range");
     EXPECT_EQ(j["message"], dialogue_text::range_warning);
     EXPECT_EQ(j["note"], "T_K at or above 533.2");
@@ -139,7 +146,7 @@ TEST(PointResults, NotesSpeakInTheUnitsOfTheInput) {
     for (const Case& c : cases) {
         const PointInput p = read_ok(c.fields);
         const auto o = evaluate_points(std::span(&p, 1));
-        const auto j = result_json(p, o[0]);
+        const auto j = parsed_result(p, o[0]);
         EXPECT_EQ(j["note"], c.note);
         EXPECT_NE(result_csv(std::span(&p, 1), o).find(c.note), std::string::npos) << c.note;
     }
@@ -170,7 +177,7 @@ TEST(FieldCatalogue, GivesThePageTheLayersFieldsAndBounds) {
     // A point past the bound in °C is refused with the bound the page shows.
     const PointInput p = read_ok({{"function", "1"}, {"T_C", "260.06"}, {"P_bar", "100"}, {"m_NaCl", "0"}});
     const auto o = evaluate_points(std::span(&p, 1));
-    EXPECT_EQ(result_json(p, o[0])["note"],
+    EXPECT_EQ(parsed_result(p, o[0])["note"],
               "T_C at or above " + c["bounds"]["T_C"]["below"].get<std::string>());
 }
 
