@@ -249,11 +249,13 @@ struct HttpServer::State {
 HttpServer::HttpServer(HttpHandlers handlers, unsigned threads)
     : state_(new State{std::move(handlers), std::max(threads, 1u)}) {
 #if defined(__GLIBC__)
-    // Bodies and answers of many points are megabytes each. glibc raises its mmap threshold
-    // after the first such block is freed, and every later one then stays in the heap's
-    // arenas, where a burst of them remains held; a fixed threshold keeps them mapped on
-    // their own and returned to the system as each is freed.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // Bodies and answers of thousands of points are megabytes each. glibc raises its mmap
+    // threshold after the first such block is freed, and every later one then stays in the
+    // heap's arenas, where a burst of them remains held; a fixed threshold keeps them mapped
+    // on their own and returned to the system as each is freed. At 1 MiB the blocks of an
+    // ordinary request (a thousand points) stay in the heap, where they are not faulted in
+    // afresh on every request.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 #endif
 }
 
