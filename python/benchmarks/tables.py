@@ -48,9 +48,9 @@ def report(name, first, second, first_name, second_name):
 
 
 def load_baseline(path):
-    spec = importlib.util.spec_from_file_location("karventolumis.baseline_frames", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("karventolumis.baseline_frames", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 

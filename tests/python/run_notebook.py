@@ -20,7 +20,7 @@ def stored_outputs(notebook):
 
 def main(path):
     with tempfile.TemporaryDirectory() as work:
-        # A kernel spec of our own, for this interpreter, found before any other.
+        # A kernel of our own, for this interpreter, found before any other.
         from ipykernel.kernelspec import write_kernel_spec
         kernels = pathlib.Path(work) / "jupyter" / "kernels"
         write_kernel_spec(str(kernels / "this-python"))
