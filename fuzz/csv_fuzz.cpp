@@ -115,7 +115,7 @@ std::optional<Co2Conditions> point_of(const std::vector<std::string>& header,
     }
     auto text = [&](Column c) { return trimmed(row[*where[static_cast<std::size_t>(c)]]); };
     auto number = [&](Column c) -> std::optional<double> {
-        const ParsedNumber<double> n = read_column_number(c, text(c));
+        const ParsedNumber<double> n = read_field_number(c, text(c));
         if (n.error != NumberError::None) return std::nullopt;
         return n.value;
     };
