@@ -51,6 +51,22 @@ inline MathErrorHandler set_thread_math_error_handler(MathErrorHandler handler) 
     return std::exchange(checked_math_detail::thread_handler, handler);
 }
 
+// The calling thread's handler for the span of the object, the previous one back at its end.
+// The thread's slot is found once: in a shared library every reach of a thread-local is a
+// call into the dynamic linker, which the compiler repeats at each use.
+class ThreadMathErrorHandler {
+public:
+    explicit ThreadMathErrorHandler(MathErrorHandler handler) noexcept
+        : slot_(checked_math_detail::thread_handler), previous_(std::exchange(slot_, handler)) {}
+    ~ThreadMathErrorHandler() { slot_ = previous_; }
+    ThreadMathErrorHandler(const ThreadMathErrorHandler&) = delete;
+    ThreadMathErrorHandler& operator=(const ThreadMathErrorHandler&) = delete;
+
+private:
+    MathErrorHandler& slot_;
+    MathErrorHandler previous_;
+};
+
 // The model calls these a handful of times per evaluation, always with arguments far from
 // any failure. So each first tests, on the bits of its arguments, for a range where the
 // library function can neither fail nor raise an exception, and there it is one or two

@@ -65,8 +65,7 @@ void throw_math_failure(const MathFailure& failure) {
 // handler on this thread; the caller's environment and handler come back on every way out.
 class EvaluationScope {
 public:
-    EvaluationScope() : host_handler_(set_thread_math_error_handler(&throw_math_failure)) {}
-    ~EvaluationScope() { set_thread_math_error_handler(host_handler_); }
+    EvaluationScope() = default;
     EvaluationScope(const EvaluationScope&) = delete;
     EvaluationScope& operator=(const EvaluationScope&) = delete;
 
@@ -75,7 +74,7 @@ public:
 
 private:
     FloatingPointScope environment_;
-    MathErrorHandler host_handler_;
+    ThreadMathErrorHandler handler_{&throw_math_failure};
 };
 
 // The quantity that the range check tests for the salt of a solution.
@@ -158,7 +157,11 @@ auto run_with_one_test(EvaluationScope& scope, Sequence sequence) {
     return sequence(throw_if_trapped);
 }
 
-Co2Evaluation evaluate_in_scope(EvaluationScope& scope, const Co2Conditions& c) {
+// Inlined into each entry, so that the evaluation goes to the entry's own result in registers:
+// returned through memory, the outcome's copy read it back in wider pieces than it had been
+// written in, which the processor cannot forward from its stores and waits out.
+[[gnu::always_inline]] inline Co2Evaluation evaluate_in_scope(EvaluationScope& scope,
+                                                              const Co2Conditions& c) {
     const SequenceOutcome outcome = run_with_one_test(
         scope, [&c](const auto& after_step) { return run_evaluation_sequence(c, after_step); });
     if (outcome.refusal != InputRefusal::None) {
