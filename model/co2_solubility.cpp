@@ -212,9 +212,12 @@ namespace {
 
 constexpr double no_molality = std::numeric_limits<double>::quiet_NaN();
 
+// A computed point's outcome holds no refusal at all, rather than a copy of the empty one:
+// the copy, read back whole from the narrower stores that made it, waits for them to reach
+// the cache, at a tenth of the call.
 Co2Outcome outcome_of(const Co2Evaluation& e) {
-    return Co2Outcome{status_of(e.refusal.kind), e.refusal ? no_molality : e.molality,
-                      e.refusal, 0, {}};
+    if (!e.refusal) [[likely]] return Co2Outcome{Co2Status::Ok, e.molality, Co2Refusal{}, 0, {}};
+    return Co2Outcome{status_of(e.refusal.kind), no_molality, e.refusal, 0, {}};
 }
 
 Co2Outcome outcome_of(const MathStop& stop) {
