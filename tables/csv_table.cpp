@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "point_text/field_problems.h"
 #include "point_text/number_text.h"
 #include "point_text/quoted_text.h"
 #include "tables/csv_reader.h"
-#include "tables/decimal_text.h"
 #include "tables/row_evaluation.h"
 #include "tables/table_columns.h"
 #include "tables/trimmed.h"
@@ -145,11 +145,11 @@ bool Table::check_columns(std::uint64_t line) {
             return false;
         }
         if (a != absent && b != absent) {
-            diagnostics_.message(
-                at + "both " + std::string(column_name(first)) + " (column " +
-                std::to_string(a + 1) + ") and " + std::string(column_name(second)) +
-                " (column " + std::to_string(b + 1) + "); give the " +
-                (q == 0 ? "temperature" : "pressure") + " in one of them");
+            const auto at_column = [](Column column, std::size_t place) {
+                return std::string(column_name(column)) + " (column " + std::to_string(place + 1) + ")";
+            };
+            diagnostics_.message(at + field_problem::both_units(at_column(first, a),
+                                                                at_column(second, b), first));
             return false;
         }
         conditions_[q] = a != absent ? first : second;
@@ -287,7 +287,7 @@ void Table::plan_functions() {
 std::optional<Problem> Table::read_number(const CsvRecord& row, const NumberField& read) {
     const auto [field, column, to, salinity_to] = read;
     const std::string_view text = trimmed(row.fields[field]);
-    if (text.empty()) return Problem{field, "no value"};
+    if (text.empty()) return Problem{field, std::string(field_problem::no_value)};
     std::string_view number = text;
     if (options_.decimal_comma) {
         // A point too would leave 1.234,5 to a guess.
@@ -303,14 +303,14 @@ std::optional<Problem> Table::read_number(const CsvRecord& row, const NumberFiel
     if (column == Column::salinity_permil) {
         const ParsedNumber<float> salinity = parse_decimal_real32(number);
         if (salinity.error != NumberError::None) {
-            return Problem{field, salinity_problem(salinity.error, shown(text))};
+            return Problem{field, field_problem::number(salinity.error, text, column)};
         }
         *salinity_to = salinity.value;
         return std::nullopt;
     }
     const ParsedNumber<double> value = read_field_number(column, number);
     if (value.error != NumberError::None) {
-        std::string problem = decimal_problem(value.error, shown(text));
+        std::string problem = field_problem::number(value.error, text, column);
         if (!options_.decimal_comma && options_.separator != ',' &&
             text.find(',') != std::string_view::npos) {
             problem += " (--decimal-comma reads a decimal comma)";
@@ -352,15 +352,16 @@ std::optional<Problem> Table::read_row(const CsvRecord& row, const Co2Conditions
 
     const std::size_t function_field = where_[static_cast<std::size_t>(Column::Function)];
     const std::string_view function = trimmed(row.fields[function_field]);
-    if (function.empty()) return Problem{function_field, "no value"};
+    if (function.empty()) return Problem{function_field, std::string(field_problem::no_value)};
     if (function.size() != 1 || function[0] < '1' || function[0] > '3') {
-        return Problem{function_field, shown(function) + " is no function: 1, 2 or 3"};
+        return Problem{function_field, field_problem::not_a_function(shown(function))};
     }
     const int function_number = function[0] - '0';
     const FunctionColumns& columns = functions_[static_cast<std::size_t>(function_number - 1)];
     if (columns.missing) {
-        return Problem{function_field, "function " + std::string(function) + " needs a column " +
-                                           std::string(column_name(*columns.missing))};
+        return Problem{function_field,
+                       field_problem::needed(function_number,
+                                             "a column " + std::string(column_name(*columns.missing)))};
     }
     for (const NumberField& read : columns.read) {
         // The common number at once; anything else (no value, a decimal comma, a text that
@@ -385,8 +386,7 @@ std::optional<Problem> Table::read_row(const CsvRecord& row, const Co2Conditions
     }
     for (const auto& [field, column] : columns.left_empty) {
         if (!is_zero(trimmed(row.fields[field]))) {
-            return Problem{field, "function " + std::string(function) + " does not read " +
-                                      std::string(column_name(column)) + "; leave it empty"};
+            return Problem{field, field_problem::not_read_in_row(function_number, column)};
         }
     }
     point = &columns.point;
