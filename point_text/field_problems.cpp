@@ -60,4 +60,13 @@ std::string both_units(std::string_view first, std::string_view second, PointFie
            std::string(quantity_word(quantity)) + " in one of them";
 }
 
+std::string missing_column(std::string_view what) {
+    std::string every = "; every table has the columns " + std::string(field_name(PointField::Function));
+    for (std::size_t q = 0; q < unit_pairs.size(); ++q) {
+        every += q + 1 == unit_pairs.size() ? ", and " : ", ";
+        every += std::string(field_name(unit_pairs[q][0])) + " or " + std::string(field_name(unit_pairs[q][1]));
+    }
+    return "no column " + std::string(what) + every;
+}
+
 }  // namespace karventolumis::field_problem

@@ -68,4 +68,8 @@ std::string_view quantity_word(PointField field);
 // temperature in one of them".
 std::string both_units(std::string_view first, std::string_view second, PointField quantity);
 
+// A table without a column that every table has: `what` names it, "function" or "P_bar or
+// P_MPa"; the words then say which columns those are.
+std::string missing_column(std::string_view what);
+
 }  // namespace karventolumis::field_problem

@@ -127,11 +127,9 @@ std::optional<char> separator_seen(std::string_view field, char separator) {
 
 // Every table has a function, a temperature and a pressure column, one of each.
 bool Table::check_columns(std::uint64_t line) {
-    const std::string every =
-        "; every table has the columns function, T_K or T_C, and P_bar or P_MPa";
     const std::string at = "line " + std::to_string(line) + ": ";
     if (where_[static_cast<std::size_t>(Column::Function)] == absent) {
-        diagnostics_.message(at + "no column function" + every);
+        diagnostics_.message(at + field_problem::missing_column(column_name(Column::Function)));
         return false;
     }
     for (std::size_t q = 0; q < unit_pairs.size(); ++q) {
@@ -141,7 +139,7 @@ bool Table::check_columns(std::uint64_t line) {
         const std::string names =
             std::string(column_name(first)) + " or " + std::string(column_name(second));
         if (a == absent && b == absent) {
-            diagnostics_.message(at + "no column " + names + every);
+            diagnostics_.message(at + field_problem::missing_column(names));
             return false;
         }
         if (a != absent && b != absent) {
