@@ -198,29 +198,19 @@ bool Table::read_header(const CsvRecord& header, TableSummary& summary) {
 // behind the input's columns, in the order it writes them, are so replaced in place. A
 // column of one of those names alone (a note of the sample) is the table's own, and echoed.
 void Table::find_earlier_results(std::uint64_t line) {
-    constexpr std::string_view results[] = {"m_CO2", "status", "note"};
-    for (std::size_t begin = 1; begin + std::size(results) <= names_.size(); ++begin) {
-        const auto at = names_.begin() + static_cast<std::ptrdiff_t>(begin);
-        if (!std::equal(std::begin(results), std::end(results), at,
-                        [](std::string_view a, const std::string& b) { return same_name(a, b); })) {
-            continue;
-        }
-        std::size_t end = begin + std::size(results);
-        for (std::string_view extra : extra_names) {
-            if (end < names_.size() && same_name(extra, names_[end])) ++end;
-        }
-        results_begin_ = begin;
-        results_end_ = end;
-        std::string names;
-        for (std::size_t i = begin; i < end; ++i) {
-            if (i != begin) names += ", ";
-            names += escaped(names_[i]);
-        }
-        diagnostics_.message("line " + std::to_string(line) + ", columns " +
-                             std::to_string(begin + 1) + " to " + std::to_string(end) + " (" +
-                             names + "): the results of an earlier run, replaced by this run's");
-        return;
+    const std::optional<ColumnSpan> found = earlier_results(names_);
+    if (!found) return;
+    const auto [begin, end] = *found;
+    results_begin_ = begin;
+    results_end_ = end;
+    std::string names;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (i != begin) names += ", ";
+        names += escaped(names_[i]);
     }
+    diagnostics_.message("line " + std::to_string(line) + ", columns " +
+                         std::to_string(begin + 1) + " to " + std::to_string(end) + " (" +
+                         names + "): the results of an earlier run, replaced by this run's");
 }
 
 // Fields [begin, end) of a row, each after the separator (the first too when asked).

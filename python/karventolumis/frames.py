@@ -4,7 +4,7 @@ import numbers
 
 import numpy as np
 
-from . import _core
+from . import _core, _tables
 from ._arguments import thread_count
 from ._parallel import run
 from .solubility import BRINE, NACL, SEAWATER, refusal_notes, status_words
@@ -14,7 +14,8 @@ _SOLUTIONS = {1: NACL, 2: SEAWATER, 3: BRINE}
 _SALT_COLUMNS = tuple(name for function in _SOLUTIONS for name in _core.salt_fields(function))
 # The model's field of each quantity given in either of two units, and its other unit.
 _OTHER_UNIT = dict(_core.UNIT_PAIRS)
-RESULT_COLUMNS = ("m_CO2", "status", "note")
+# The batch program's result columns, from its table engine.
+RESULT_COLUMNS = _tables.RESULT_COLUMNS
 
 
 class MissingColumn(KeyError):
@@ -168,16 +169,9 @@ def evaluate(frame, *, threads=1):
 
 def _earlier_results(frame):
     """(begin, end) of the columns m_CO2, status, note side by side after the input's columns,
-    with the extras after them, as the batch program writes them; (None, None) if none."""
-    names = [str(name).lower() for name in frame.columns]
-    for begin in range(1, len(names) - 2):
-        if names[begin:begin + 3] == ["m_co2", "status", "note"]:
-            end = begin + 3
-            for extra in ("x_co2", "g_co2_per_kg_water"):
-                if end < len(names) and names[end] == extra:
-                    end += 1
-            return begin, end
-    return None, None
+    with the extras after them, found by the batch program's own rule; (None, None) if none."""
+    found = _tables.earlier_results([str(name) for name in frame.columns])
+    return found if found is not None else (None, None)
 
 
 class _Columns:
