@@ -45,7 +45,9 @@ _AXIS_LABELS = {
     "m_NaCl": "NaCl molality (mol/kg water)",
     "salinity_permil": "salinity (‰, g salt per kg seawater)",
 }
-_UNIT_TEXT = {"T_K": "K", "T_C": "°C", "P_bar": "bar", "P_MPa": "MPa"}
+# The unit of each temperature and pressure field, as the library's table writes it.
+_UNIT_TEXT = {f["name"]: f["unit"] for f in _core.point_fields()
+              if f["quantity"] in dict(_core.UNIT_PAIRS)}
 
 # The refusals that end a curve at a physical limit, and how the end is marked.
 LIMIT_MARKERS = {"hydrate": ("v", "curve ends: CO$_2$ hydrate limit"),
