@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "point_text/decimal_range.h"
+#include "point_text/field_problems.h"
 #include "point_text/number_text.h"
-#include "tables/decimal_text.h"
 #include "tables/trimmed.h"
 
 namespace karventolumis::batch {
@@ -21,7 +21,7 @@ std::string quoted(std::string_view text) {
 // Appends one typed number; returns an error message or nothing.
 std::string add_number(std::string_view item, std::vector<GridValue>& values) {
     const ParsedNumber<double> number = parse_decimal(item);
-    if (number.error != NumberError::None) return decimal_problem(number.error, quoted(item));
+    if (number.error != NumberError::None) return field_problem::number_words(number.error, quoted(item));
     values.push_back(GridValue{std::string(item), number.value});
     return {};
 }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "model/co2_blocks.h"
+#include "point_text/field_problems.h"
 #include "point_text/number_text.h"
-#include "tables/decimal_text.h"
 #include "tables/row_evaluation.h"
 
 namespace karventolumis::batch {
@@ -19,7 +19,7 @@ std::string add_grid_column(Grid& grid, Column column, std::string_view value_li
         for (GridValue& v : list.values) {
             const ParsedNumber<double> converted = read_field_number(column, v.text);
             if (converted.error != NumberError::None) {
-                return decimal_problem(converted.error, "\"" + v.text + "\"");
+                return field_problem::number_words(converted.error, "\"" + v.text + "\"");
             }
             v.value = converted.value;
         }
@@ -27,7 +27,9 @@ std::string add_grid_column(Grid& grid, Column column, std::string_view value_li
     if (column == Column::salinity_permil) {
         for (const GridValue& v : list.values) {
             const NumberError error = narrow_to_real32(v.value).error;
-            if (error != NumberError::None) return salinity_problem(error, "\"" + v.text + "\"");
+            if (error != NumberError::None) {
+                return field_problem::number_words(error, "\"" + v.text + "\"", FieldPrecision::Real32);
+            }
         }
     }
     grid.columns.push_back(GridColumn{column, std::move(list.values)});

@@ -22,6 +22,7 @@
 #include "tables/csv_table.h"
 #include "tables/diagnostics.h"
 #include "batch/grid_table.h"
+#include "point_text/field_problems.h"
 #include "point_text/quoted_text.h"
 #include "tables/output_buffer.h"
 #include "tables/table_columns.h"
@@ -32,6 +33,7 @@ namespace {
 using namespace karventolumis::batch;
 using karventolumis::escaped;
 using karventolumis::shown;
+namespace field_problem = karventolumis::field_problem;
 
 // A grid larger than this is most likely a mistyped range.
 constexpr std::uint64_t default_max_grid_rows = 1'000'000'000;
@@ -211,6 +213,9 @@ struct GridOptions {
     }
 };
 
+// A column's option as the grid's messages name it: "--m_NaCl".
+std::string option_name(Column column) { return "--" + std::string(column_name(column)); }
+
 // The grid's columns from the options, or the first problem with them.
 std::string make_grid(const GridOptions& given, Grid& grid) {
     grid.function = given.function;
@@ -221,8 +226,7 @@ std::string make_grid(const GridOptions& given, Grid& grid) {
                    std::string(column_name(second)) + " give the same quantity; give one";
         }
         if (!given.given_option(first) && !given.given_option(second)) {
-            return "function " + std::to_string(given.function) + " needs --" +
-                   std::string(column_name(first)) + " or --" + std::string(column_name(second));
+            return field_problem::needed(given.function, option_name(first) + " or " + option_name(second));
         }
         wanted.push_back(given.given_option(first) ? first : second);
     }
@@ -232,12 +236,10 @@ std::string make_grid(const GridOptions& given, Grid& grid) {
         const bool is_wanted = std::find(wanted.begin(), wanted.end(), column) != wanted.end();
         const bool is_given = given.options[c]->count() != 0;
         if (is_given && !is_wanted) {
-            return "--" + std::string(column_name(column)) + " is not read by function " +
-                   std::to_string(given.function);
+            return field_problem::not_read(option_name(column), std::to_string(given.function));
         }
         if (!is_given && is_wanted) {
-            return "function " + std::to_string(given.function) + " needs --" +
-                   std::string(column_name(column));
+            return field_problem::needed(given.function, option_name(column));
         }
     }
     for (Column column : wanted) {

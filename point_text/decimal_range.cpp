@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "point_text/field_problems.h"
 #include "point_text/number_text.h"
 
 namespace karventolumis {
@@ -111,9 +112,9 @@ DecimalRange expand_decimal_range(std::string_view item, std::uint64_t most_valu
     for (int i = 0; i < 3; ++i) {
         const std::optional<Decimal> part = decimal_of(part_texts[i]);
         if (!part) {
-            return problem(RangeProblem::NotADecimal, quoted(part_texts[i]) + " in " +
-                                                          quoted(item) +
-                                                          " is not a plain decimal number");
+            return problem(RangeProblem::NotADecimal,
+                           field_problem::number_words(NumberError::NotANumber,
+                                                       quoted(part_texts[i]) + " in " + quoted(item)));
         }
         parts[i] = *part;
         if (!part->digits.empty()) scale = std::max(scale, -part->power);

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "point_text/field_problems.h"
 #include "point_text/number_text.h"
 #include "point_text/quoted_text.h"
 #include "tables/csv_reader.h"
-#include "tables/decimal_text.h"
 #include "tables/row_evaluation.h"
 #include "tables/table_columns.h"
 #include "tables/trimmed.h"
@@ -127,11 +127,9 @@ std::optional<char> separator_seen(std::string_view field, char separator) {
 
 // Every table has a function, a temperature and a pressure column, one of each.
 bool Table::check_columns(std::uint64_t line) {
-    const std::string every =
-        "; every table has the columns function, T_K or T_C, and P_bar or P_MPa";
     const std::string at = "line " + std::to_string(line) + ": ";
     if (where_[static_cast<std::size_t>(Column::Function)] == absent) {
-        diagnostics_.message(at + "no column function" + every);
+        diagnostics_.message(at + field_problem::missing_column(column_name(Column::Function)));
         return false;
     }
     for (std::size_t q = 0; q < unit_pairs.size(); ++q) {
@@ -141,15 +139,15 @@ bool Table::check_columns(std::uint64_t line) {
         const std::string names =
             std::string(column_name(first)) + " or " + std::string(column_name(second));
         if (a == absent && b == absent) {
-            diagnostics_.message(at + "no column " + names + every);
+            diagnostics_.message(at + field_problem::missing_column(names));
             return false;
         }
         if (a != absent && b != absent) {
-            diagnostics_.message(
-                at + "both " + std::string(column_name(first)) + " (column " +
-                std::to_string(a + 1) + ") and " + std::string(column_name(second)) +
-                " (column " + std::to_string(b + 1) + "); give the " +
-                (q == 0 ? "temperature" : "pressure") + " in one of them");
+            const auto at_column = [](Column column, std::size_t place) {
+                return std::string(column_name(column)) + " (column " + std::to_string(place + 1) + ")";
+            };
+            diagnostics_.message(at + field_problem::both_units(at_column(first, a),
+                                                                at_column(second, b), first));
             return false;
         }
         conditions_[q] = a != absent ? first : second;
@@ -200,29 +198,19 @@ bool Table::read_header(const CsvRecord& header, TableSummary& summary) {
 // behind the input's columns, in the order it writes them, are so replaced in place. A
 // column of one of those names alone (a note of the sample) is the table's own, and echoed.
 void Table::find_earlier_results(std::uint64_t line) {
-    constexpr std::string_view results[] = {"m_CO2", "status", "note"};
-    for (std::size_t begin = 1; begin + std::size(results) <= names_.size(); ++begin) {
-        const auto at = names_.begin() + static_cast<std::ptrdiff_t>(begin);
-        if (!std::equal(std::begin(results), std::end(results), at,
-                        [](std::string_view a, const std::string& b) { return same_name(a, b); })) {
-            continue;
-        }
-        std::size_t end = begin + std::size(results);
-        for (std::string_view extra : extra_names) {
-            if (end < names_.size() && same_name(extra, names_[end])) ++end;
-        }
-        results_begin_ = begin;
-        results_end_ = end;
-        std::string names;
-        for (std::size_t i = begin; i < end; ++i) {
-            if (i != begin) names += ", ";
-            names += escaped(names_[i]);
-        }
-        diagnostics_.message("line " + std::to_string(line) + ", columns " +
-                             std::to_string(begin + 1) + " to " + std::to_string(end) + " (" +
-                             names + "): the results of an earlier run, replaced by this run's");
-        return;
+    const std::optional<ColumnSpan> found = earlier_results(names_);
+    if (!found) return;
+    const auto [begin, end] = *found;
+    results_begin_ = begin;
+    results_end_ = end;
+    std::string names;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (i != begin) names += ", ";
+        names += escaped(names_[i]);
     }
+    diagnostics_.message("line " + std::to_string(line) + ", columns " +
+                         std::to_string(begin + 1) + " to " + std::to_string(end) + " (" +
+                         names + "): the results of an earlier run, replaced by this run's");
 }
 
 // Fields [begin, end) of a row, each after the separator (the first too when asked).
@@ -287,7 +275,7 @@ void Table::plan_functions() {
 std::optional<Problem> Table::read_number(const CsvRecord& row, const NumberField& read) {
     const auto [field, column, to, salinity_to] = read;
     const std::string_view text = trimmed(row.fields[field]);
-    if (text.empty()) return Problem{field, "no value"};
+    if (text.empty()) return Problem{field, std::string(field_problem::no_value)};
     std::string_view number = text;
     if (options_.decimal_comma) {
         // A point too would leave 1.234,5 to a guess.
@@ -303,14 +291,14 @@ std::optional<Problem> Table::read_number(const CsvRecord& row, const NumberFiel
     if (column == Column::salinity_permil) {
         const ParsedNumber<float> salinity = parse_decimal_real32(number);
         if (salinity.error != NumberError::None) {
-            return Problem{field, salinity_problem(salinity.error, shown(text))};
+            return Problem{field, field_problem::number(salinity.error, text, column)};
         }
         *salinity_to = salinity.value;
         return std::nullopt;
     }
     const ParsedNumber<double> value = read_field_number(column, number);
     if (value.error != NumberError::None) {
-        std::string problem = decimal_problem(value.error, shown(text));
+        std::string problem = field_problem::number(value.error, text, column);
         if (!options_.decimal_comma && options_.separator != ',' &&
             text.find(',') != std::string_view::npos) {
             problem += " (--decimal-comma reads a decimal comma)";
@@ -352,15 +340,16 @@ std::optional<Problem> Table::read_row(const CsvRecord& row, const Co2Conditions
 
     const std::size_t function_field = where_[static_cast<std::size_t>(Column::Function)];
     const std::string_view function = trimmed(row.fields[function_field]);
-    if (function.empty()) return Problem{function_field, "no value"};
+    if (function.empty()) return Problem{function_field, std::string(field_problem::no_value)};
     if (function.size() != 1 || function[0] < '1' || function[0] > '3') {
-        return Problem{function_field, shown(function) + " is no function: 1, 2 or 3"};
+        return Problem{function_field, field_problem::not_a_function(shown(function))};
     }
     const int function_number = function[0] - '0';
     const FunctionColumns& columns = functions_[static_cast<std::size_t>(function_number - 1)];
     if (columns.missing) {
-        return Problem{function_field, "function " + std::string(function) + " needs a column " +
-                                           std::string(column_name(*columns.missing))};
+        return Problem{function_field,
+                       field_problem::needed(function_number,
+                                             "a column " + std::string(column_name(*columns.missing)))};
     }
     for (const NumberField& read : columns.read) {
         // The common number at once; anything else (no value, a decimal comma, a text that
@@ -385,8 +374,7 @@ std::optional<Problem> Table::read_row(const CsvRecord& row, const Co2Conditions
     }
     for (const auto& [field, column] : columns.left_empty) {
         if (!is_zero(trimmed(row.fields[field]))) {
-            return Problem{field, "function " + std::string(function) + " does not read " +
-                                      std::string(column_name(column)) + "; leave it empty"};
+            return Problem{field, field_problem::not_read_in_row(function_number, column)};
         }
     }
     point = &columns.point;

@@ -39,4 +39,34 @@ inline constexpr std::size_t extra_count = 2;
 inline constexpr std::array<std::string_view, extra_count> extra_names = {"x_CO2",
                                                                           "g_CO2_per_kg_water"};
 
+// The result columns the program writes after the input's, before the extras.
+inline constexpr std::array<std::string_view, 3> result_names = {"m_CO2", "status", "note"};
+
+// Columns [begin, end) of a header.
+struct ColumnSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// The results of an earlier run of this program in a header: m_CO2, status and note side by
+// side behind at least one input column, with the extras that follow them in their order,
+// names matched as the header's are. The first such run; nothing when there is none.
+template <class Names>
+std::optional<ColumnSpan> earlier_results(const Names& names) {
+    const std::size_t count = std::size(names);
+    for (std::size_t begin = 1; begin + result_names.size() <= count; ++begin) {
+        bool found = true;
+        for (std::size_t i = 0; i < result_names.size() && found; ++i) {
+            found = same_name(result_names[i], names[begin + i]);
+        }
+        if (!found) continue;
+        std::size_t end = begin + result_names.size();
+        for (std::string_view extra : extra_names) {
+            if (end < count && same_name(extra, names[end])) ++end;
+        }
+        return ColumnSpan{begin, end};
+    }
+    return std::nullopt;
+}
+
 }  // namespace karventolumis::batch

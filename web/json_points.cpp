@@ -27,7 +27,9 @@ std::variant<PointInput, RequestError> read_object(const json& object) {
             text = std::to_string(value.get<std::int64_t>());
         } else if (value.is_number_float()) {
             const double v = value.get<double>();
-            if (!std::isfinite(v)) return request_error::too_large(name, false);
+            // The parser refuses a number beyond the doubles itself; kept in case it ever
+            // hands one over as infinite.
+            if (!std::isfinite(v)) return request_error::infinite_number(name);
             text = shortest_text(v);
         } else {
             return request_error::not_text_or_number(name);

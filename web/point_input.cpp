@@ -32,8 +32,7 @@ struct Reader {
     std::optional<RequestError> read_double(Field field, double& out) {
         const std::string_view text = trimmed(text_of(field)->text);
         const ParsedNumber<double> v = read_field_number(field, text);
-        if (v.error == NumberError::NotANumber) return request_error::not_a_number(field_name(field), text);
-        if (v.error == NumberError::TooLarge) return request_error::too_large(field_name(field), false);
+        if (v.error != NumberError::None) return bad_number(field, v.error, text);
         const bool converted = field == Field::T_C || field == Field::P_MPa;
         point.column_texts[column_of(field)] = converted ? shortest_text(v.value) : std::string(text);
         if (field == Field::T_K || field == Field::T_C) {
@@ -51,21 +50,21 @@ struct Reader {
         const std::string_view text = trimmed(text_of(field)->text);
         point.column_texts[column_of(field)] = std::string(text);
         const ParsedNumber<float> v = parse_decimal_real32(text);
-        if (v.error == NumberError::NotANumber) return request_error::not_a_number(field_name(field), text);
-        if (v.error == NumberError::TooLarge)
-            return request_error::too_large(field_name(field), true);
+        if (v.error != NumberError::None) return bad_number(field, v.error, text);
         out = v.value;
         return std::nullopt;
     }
 
+    RequestError bad_number(Field field, NumberError error, std::string_view text) const {
+        return request_error::bad_number(field, text_of(field)->name, error, text);
+    }
+
     // One of the two unit variants of a quantity, and the one that was given.
-    std::variant<Field, RequestError> either(Field first, Field second, std::string_view quantity,
-                                             int function) const {
-        if (text_of(first) && text_of(second))
-            return request_error::given_twice(quantity, field_name(first), field_name(second));
+    std::variant<Field, RequestError> either(Field first, Field second, int function) const {
+        if (text_of(first) && text_of(second)) return request_error::given_twice(first, second);
         if (text_of(first)) return first;
         if (text_of(second)) return second;
-        return request_error::missing_field(field_name(first), function);
+        return request_error::missing_field(first, function);
     }
 };
 
@@ -82,19 +81,19 @@ std::variant<PointInput, RequestError> read_point(const FieldTexts& fields) {
     }
 
     const FieldText* function_text = r.text_of(Field::Function);
-    if (!function_text) return request_error::missing_field("function", 0);
+    if (!function_text) return request_error::missing_function();
     const std::string_view f = trimmed(function_text->text);
-    if (f != "1" && f != "2" && f != "3") return request_error::bad_function();
+    if (f != "1" && f != "2" && f != "3") return request_error::bad_function(function_text->name, f);
     const int function = f[0] - '0';
     r.point.function = function;
     r.point.column_texts[0] = std::string(f);
 
     double T_K = 0.0;
     double P_bar = 0.0;
-    const auto t = r.either(Field::T_K, Field::T_C, "temperature", function);
+    const auto t = r.either(Field::T_K, Field::T_C, function);
     if (auto* e = std::get_if<RequestError>(&t)) return *e;
     if (auto e = r.read_double(std::get<Field>(t), T_K)) return *e;
-    const auto p = r.either(Field::P_bar, Field::P_MPa, "pressure", function);
+    const auto p = r.either(Field::P_bar, Field::P_MPa, function);
     if (auto* e = std::get_if<RequestError>(&p)) return *e;
     if (auto e = r.read_double(std::get<Field>(p), P_bar)) return *e;
 
@@ -102,9 +101,8 @@ std::variant<PointInput, RequestError> read_point(const FieldTexts& fields) {
     for (const Field field : salt_field_order) {
         const bool wanted = reads(function, field);
         if (r.text_of(field) && !wanted)
-            return request_error::not_read_by_function(field_name(field), function);
-        if (!r.text_of(field) && wanted)
-            return request_error::missing_field(field_name(field), function);
+            return request_error::not_read_by_function(field, function);
+        if (!r.text_of(field) && wanted) return request_error::missing_field(field, function);
     }
 
     Solution solution;

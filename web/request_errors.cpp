@@ -1,5 +1,7 @@
 #include "web/request_errors.h"
 
+#include "point_text/field_problems.h"
+#include "point_text/point_fields.h"
 #include "point_text/quoted_text.h"
 
 namespace karventolumis::web::request_error {
@@ -13,51 +15,71 @@ RequestError about(std::string_view field, std::string message) {
     return {400, std::string(field), std::move(message)};
 }
 
+// The fields a point may have, from the text layer's table: "function, T_K or T_C, P_bar or
+// P_MPa, m_NaCl, ..., SO4".
+std::string field_list() {
+    std::string list;
+    for (std::size_t i = 0; i < point_field_count; ++i) {
+        const auto field = static_cast<PointField>(i);
+        if (quantity_of(field) != field) continue;  // named beside its quantity's field
+        if (!list.empty()) list += ", ";
+        list += field_name(field);
+        for (const auto& [first, second] : unit_pairs) {
+            if (first == field) list += " or " + std::string(field_name(second));
+        }
+    }
+    return list;
+}
+
 }  // namespace
 
 RequestError unknown_field(std::string_view name) {
-    return about(name, "unknown field " + quoted(name) +
-                           "; the fields are function, T_K or T_C, P_bar or P_MPa, m_NaCl, "
-                           "salinity_permil, Na, K, Mg, Ca, Cl, SO4");
+    return about(name, "unknown field " + quoted(name) + "; the fields are " + field_list());
 }
 
-RequestError not_read_by_function(std::string_view name, int function) {
-    return about(name, std::string(name) + " is not read by function " + std::to_string(function));
+RequestError not_read_by_function(PointField field, int function) {
+    return about(field_name(field), field_problem::not_read(field_name(field), std::to_string(function)));
 }
 
-RequestError missing_field(std::string_view name, int function) {
-    if (function == 0) return about(name, "the point needs " + std::string(name));
-    return about(name, "function " + std::to_string(function) + " needs " + std::string(name));
+RequestError missing_field(PointField field, int function) {
+    std::string what(field_name(field));
+    for (const auto& [first, second] : unit_pairs) {
+        if (first == field) what += " or " + std::string(field_name(second));
+    }
+    return about(field_name(field), field_problem::needed(function, what));
 }
+
+RequestError missing_function() { return about("function", "the point needs function"); }
 
 RequestError duplicate_field(std::string_view name) {
     return about(name, escaped(name) + " is given more than once");
 }
 
-RequestError given_twice(std::string_view quantity, std::string_view one, std::string_view other) {
-    return about(one, "give the " + std::string(quantity) + " once, as " + std::string(one) +
-                          " or as " + std::string(other));
+RequestError given_twice(PointField first, PointField second) {
+    return about(field_name(first),
+                 field_problem::both_units(field_name(first), field_name(second), first));
 }
 
-RequestError bad_function() {
-    return about("function", "function must be 1 (NaCl solution), 2 (seawater) or 3 (brine)");
+RequestError bad_function(std::string_view name, std::string_view text) {
+    const std::string problem = text.empty() ? std::string(field_problem::no_value)
+                                             : field_problem::not_a_function(quoted(text));
+    return about("function", field_problem::of_field(name, problem));
 }
 
 RequestError not_text_or_number(std::string_view name) {
     return about(name, std::string(name) + " must be a number or a string holding one");
 }
 
-RequestError not_a_number(std::string_view name, std::string_view text) {
-    if (text.empty()) return about(name, std::string(name) + ": no value; write a number");
-    return about(name, std::string(name) + ": " + quoted(text) +
-                           " is not a number; write a plain decimal such as 298.15, -5, .5 "
-                           "or 2.5e-3");
+RequestError bad_number(PointField field, std::string_view name, NumberError error,
+                        std::string_view text) {
+    // An empty text is no number of the grammar either; the words say what is missing.
+    const std::string problem = text.empty() ? std::string(field_problem::no_value)
+                                             : field_problem::number(error, text, field);
+    return about(field_name(field), field_problem::of_field(name, problem));
 }
 
-RequestError too_large(std::string_view name, bool single_precision) {
-    return about(name, std::string(name) + ": beyond the range of " +
-                           (single_precision ? "single-precision" : "double-precision") +
-                           " numbers");
+RequestError infinite_number(std::string_view name) {
+    return about(name, field_problem::of_field(name, field_problem::infinite_number));
 }
 
 RequestError bad_range(std::string_view name, std::string_view why) {

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "point_text/number_text.h"
+#include "point_text/point_fields.h"
+
 namespace karventolumis::web {
 
 struct RequestError {
@@ -24,15 +27,25 @@ inline constexpr std::size_t max_curve_points = 2001;
 
 namespace request_error {
 
+// The problems of a point's fields are worded by the text layer's catalogue
+// (point_text/field_problems.h), as the batch program words them; a message names the field
+// as the request wrote it ("t_c: ..."), as the batch program names a column as its header
+// does, and `field` is the field's name in the layer's table, for the page to mark it.
 RequestError unknown_field(std::string_view name);
-RequestError not_read_by_function(std::string_view name, int function);
-RequestError missing_field(std::string_view name, int function);
+RequestError not_read_by_function(PointField field, int function);
+// `field` of the point's function is not there; for T_K and P_bar, neither unit was given.
+RequestError missing_field(PointField field, int function);
+RequestError missing_function();
 RequestError duplicate_field(std::string_view name);
-RequestError given_twice(std::string_view quantity, std::string_view one, std::string_view other);
-RequestError bad_function();
+RequestError given_twice(PointField first, PointField second);
+// `text` (trimmed) of the function's field, named `name` in the request, is none of 1, 2, 3.
+RequestError bad_function(std::string_view name, std::string_view text);
 RequestError not_text_or_number(std::string_view name);
-RequestError not_a_number(std::string_view name, std::string_view text);
-RequestError too_large(std::string_view name, bool single_precision);
+// `text` (trimmed) of `field`, named `name` in the request, refused by the number grammar.
+RequestError bad_number(PointField field, std::string_view name, NumberError error,
+                        std::string_view text);
+// A JSON number beyond the doubles, which the parser reads as infinite.
+RequestError infinite_number(std::string_view name);
 RequestError bad_range(std::string_view name, std::string_view why);
 RequestError one_range_needed();
 RequestError too_many_curve_points(std::size_t count);

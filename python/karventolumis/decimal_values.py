@@ -24,12 +24,10 @@ def parse_decimal(text):
     around it ignored), or None and the reason."""
     stripped = text.strip(" \t")
     if not stripped:
-        return None, "no value"
+        return None, _core.NO_VALUE
     values, errors = _core.parse_texts([stripped], "")
-    if errors[0] == 1:
-        return None, f"{_core.shown(stripped)} is not a plain decimal number"
-    if errors[0] == 2:
-        return None, f"{_core.shown(stripped)} is too large for double precision"
+    if errors[0]:
+        return None, _core.number_problem(int(errors[0]), stripped)
     return float(values[0]), None
 
 

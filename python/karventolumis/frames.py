@@ -4,14 +4,18 @@ import numbers
 
 import numpy as np
 
-from . import _core
+from . import _core, _tables
 from ._arguments import thread_count
 from ._parallel import run
 from .solubility import BRINE, NACL, SEAWATER, refusal_notes, status_words
 
 _SOLUTIONS = {1: NACL, 2: SEAWATER, 3: BRINE}
-_SALT_COLUMNS = ("m_NaCl", "salinity_permil", "Na", "K", "Mg", "Ca", "Cl", "SO4")
-RESULT_COLUMNS = ("m_CO2", "status", "note")
+# The salt columns in table order, from the library's table of a point's fields.
+_SALT_COLUMNS = tuple(name for function in _SOLUTIONS for name in _core.salt_fields(function))
+# The model's field of each quantity given in either of two units, and its other unit.
+_OTHER_UNIT = dict(_core.UNIT_PAIRS)
+# The batch program's result columns, from its table engine.
+RESULT_COLUMNS = _tables.RESULT_COLUMNS
 
 
 class MissingColumn(KeyError):
@@ -65,9 +69,11 @@ def evaluate(frame, *, threads=1):
         ``frame`` is not a DataFrame.
     MissingColumn (a KeyError)
         No column ``function``, ``T_K`` (or ``T_C``) or ``P_bar`` (or ``P_MPa``), or no
-        column for the salt of a function that some row names; the message names it.
+        column for the salt of a function that some row names; the message names it in
+        the batch program's words ('function 3 needs a column K').
     ValueError
-        Both T_K and T_C, or both P_bar and P_MPa.
+        Both T_K and T_C, or both P_bar and P_MPa ('both T_K (column 2) and T_C (column
+        3); give the temperature in one of them').
     """
     import pandas as pd
 
@@ -75,10 +81,9 @@ def evaluate(frame, *, threads=1):
         raise TypeError(f"evaluate() takes a pandas DataFrame, not {type(frame).__name__}")
     workers = thread_count(threads)
     table = _Columns(frame)
-    table.column("function", "every table has the columns function, T_K or T_C, and P_bar "
-                 "or P_MPa")
-    temperature = table.unit_column("T_K", "T_C")
-    pressure = table.unit_column("P_bar", "P_MPa")
+    if "function" not in table:
+        raise MissingColumn(_core.missing_column("function"))
+    temperature, pressure = (table.unit_column(name) for name in _OTHER_UNIT)
 
     rows = len(frame)
     problems = np.full(rows, None, dtype=object)  # the first problem of each row
@@ -102,7 +107,8 @@ def evaluate(frame, *, threads=1):
     note_problems("function", found)
     for function in sorted(set(functions[functions > 0].tolist())):
         for name in _SOLUTIONS[function].salt_names:
-            table.column(name, f"rows of function {function} need it")
+            if name not in table:
+                raise MissingColumn(_core.needed(function, f"a column {name}"))
 
     values = {}
     for model_name, name in (("T_K", temperature), ("P_bar", pressure)):
@@ -118,7 +124,7 @@ def evaluate(frame, *, threads=1):
         # row's function does not read.
         salt_empty[name] = np.isnan(values[name]) | (values[name] == 0.0)
         salt_empty[name] &= ~bad | np.isnan(values[name])
-        salt_empty[name] |= bad & (found == "no value")
+        salt_empty[name] |= bad & (found == _core.NO_VALUE)
         for function, solution in _SOLUTIONS.items():
             if name in solution.salt_names:
                 note_problems(name, found, functions == function, bad)
@@ -126,8 +132,8 @@ def evaluate(frame, *, threads=1):
         for function, solution in _SOLUTIONS.items():
             if name in solution.salt_names:
                 continue
-            note_problems(name, f"function {function} does not read {name}; leave it empty",
-                          functions == function, ~empty)
+            note_problems(name, _core.not_read_in_row(function, name), functions == function,
+                          ~empty)
 
     molality = np.full(rows, np.nan)
     codes = np.full(rows, _core.CODE_MALFORMED, dtype=np.uint8)
@@ -163,16 +169,9 @@ def evaluate(frame, *, threads=1):
 
 def _earlier_results(frame):
     """(begin, end) of the columns m_CO2, status, note side by side after the input's columns,
-    with the extras after them, as the batch program writes them; (None, None) if none."""
-    names = [str(name).lower() for name in frame.columns]
-    for begin in range(1, len(names) - 2):
-        if names[begin:begin + 3] == ["m_co2", "status", "note"]:
-            end = begin + 3
-            for extra in ("x_co2", "g_co2_per_kg_water"):
-                if end < len(names) and names[end] == extra:
-                    end += 1
-            return begin, end
-    return None, None
+    with the extras after them, found by the batch program's own rule; (None, None) if none."""
+    found = _tables.earlier_results([str(name) for name in frame.columns])
+    return found if found is not None else (None, None)
 
 
 class _Columns:
@@ -195,21 +194,23 @@ class _Columns:
     def __contains__(self, name):
         return name in self._labels
 
-    def column(self, name, why=None):
-        if name not in self._labels:
-            raise MissingColumn(f"the table has no column {name}" + (f": {why}" if why else ""))
+    def column(self, name):
         return self._frame.iloc[:, self._labels[name]]
 
-    def unit_column(self, name, other_unit):
-        """The one column of a quantity: ``name`` or ``other_unit``, not both."""
+    def unit_column(self, name):
+        """The one column of a quantity: ``name`` (T_K, P_bar) or its other unit, not both."""
+        other_unit = _OTHER_UNIT[name]
         if name in self and other_unit in self:
-            raise ValueError(f"the table has both {name} and {other_unit}: give the "
-                             f"{'temperature' if name == 'T_K' else 'pressure'} in one of them")
+            raise ValueError(_core.both_units(self._at(name), self._at(other_unit), name))
         if other_unit in self:
             return other_unit
-        self.column(name, "every table has the columns function, T_K or T_C, and P_bar or "
-                    "P_MPa")
+        if name not in self:
+            raise MissingColumn(_core.missing_column(f"{name} or {other_unit}"))
         return name
+
+    def _at(self, name):
+        """The field and the place of its column, as the batch program names them."""
+        return f"{name} (column {self._labels[name] + 1})"
 
 
 def _function_column(column):
@@ -220,24 +221,24 @@ def _function_column(column):
         values = column.to_numpy(dtype=np.float64, na_value=np.nan)
         known = np.isin(values, (1.0, 2.0, 3.0))
         functions[known] = values[known]
-        problems[np.isnan(values)] = "no value"
+        problems[np.isnan(values)] = _core.NO_VALUE
         odd = ~known & ~np.isnan(values)
-        problems[odd] = [f"{value!r} is no function: 1, 2 or 3" for value in values[odd]]
+        problems[odd] = [_core.not_a_function(repr(value)) for value in values[odd]]
         return functions, problems
     cells, texts, is_text, missing = _text_cells(column)
-    problems[missing] = "no value"
+    problems[missing] = _core.NO_VALUE
     for function in (1, 2, 3):
         functions[is_text & (texts == str(function))] = function
-    problems[is_text & (texts == "")] = "no value"
+    problems[is_text & (texts == "")] = _core.NO_VALUE
     for i in np.flatnonzero(is_text & (functions == 0) & (texts != "")):
-        problems[i] = f"{_shown(texts[i])} is no function: 1, 2 or 3"
+        problems[i] = _core.not_a_function(_shown(texts[i]))
     # Cells of other kinds (numbers in a column of text): one by one, as they are rare.
     for i in np.flatnonzero(~missing & ~is_text):
         cell = cells[i]
         if _is_number(cell) and float(cell) in (1.0, 2.0, 3.0):
             functions[i] = int(cell)
         else:
-            problems[i] = f"{cell!r} is no function: 1, 2 or 3"
+            problems[i] = _core.not_a_function(repr(cell))
     return functions, problems
 
 
@@ -262,13 +263,15 @@ def _text_cells(column):
     return cells, texts, is_text, missing
 
 
-# How a column's numbers are read: the library's unit rule for text, and the same conversion
-# in double arithmetic for numbers.
-_TEXT_UNIT = {"T_C": "T_C", "P_MPa": "P_MPa", "salinity_permil": "real32"}
+# How a column's numbers are read: text by the library as the batch program reads the
+# field's column (parse_cells), numbers by the same conversion in double arithmetic.
 _NUMBER_UNIT = {"T_C": lambda v: v + 273.15, "P_MPa": lambda v: v * 10.0}
+# The fields read in single precision, as the console reads the salinity.
+_SINGLE_PRECISION = {f["name"] for f in _core.point_fields() if f["precision"] == "real32"}
+# parse_texts's error code of a number beyond a precision's range.
+_TOO_LARGE = 2
 # parse_cells's kind of a cell that is neither text nor None nor NaN.
 _CELL_OTHER = 3
-_TOO_LARGE = {"salinity_permil": "too large for single precision, in which the salinity is read"}
 
 
 def _number_column(column, name):
@@ -286,7 +289,7 @@ def _number_column(column, name):
         import pandas as pd
 
         cells = np.ascontiguousarray(column.to_numpy(dtype=object))
-        values, errors, kinds = _core.parse_cells(cells, _TEXT_UNIT.get(name, ""))
+        values, errors, kinds = _core.parse_cells(cells, name)
         numbers = np.full(rows, np.nan)
         for i in np.flatnonzero(kinds == _CELL_OTHER):
             cell = cells[i]
@@ -298,23 +301,20 @@ def _number_column(column, name):
                 problems[i] = f"{cell!r} is not a number"
         for i in np.flatnonzero(errors):
             text = cells[i].strip(" \t")
-            if errors[i] == 1:
-                problems[i] = f"{_shown(text)} is not a plain decimal number"
-            else:
-                problems[i] = f"{_shown(text)} is " + _TOO_LARGE.get(
-                    name, "too large for double precision")
+            problems[i] = _core.number_problem(int(errors[i]), text, name)
     is_number = ~np.isnan(numbers)
     if is_number.any():
         with np.errstate(all="ignore"):
             converted = _NUMBER_UNIT.get(name, lambda v: v)(numbers[is_number])
         values[is_number] = converted
         infinite = np.flatnonzero(is_number)[np.isinf(numbers[is_number])]
-        problems[infinite] = "an infinite value is no number the console reads"
-        if name == "salinity_permil":
+        problems[infinite] = _core.INFINITE_NUMBER
+        if name in _SINGLE_PRECISION:
             large = is_number & ~np.isinf(numbers) & (np.abs(numbers) > _core.LARGEST_REAL32_ITEM)
-            problems[large] = [f"{v!r} is {_TOO_LARGE[name]}" for v in numbers[large]]
+            problems[large] = [_core.number_words(_TOO_LARGE, repr(v), name)
+                               for v in numbers[large]]
     empty = np.isnan(values) & ~_present(problems)
-    problems[empty] = "no value"
+    problems[empty] = _core.NO_VALUE
     return values, problems
 
 

@@ -26,12 +26,15 @@ import itertools
 
 import numpy as np
 
+from . import _core
 from .decimal_values import celsius_to_kelvin, megapascal_to_bar
+from .frames import RESULT_COLUMNS
 from .solubility import co2_solubility, co2_solubility_brine, co2_solubility_seawater
 
-TABLE_COLUMNS = ("function", "T_K", "P_bar", "m_NaCl", "salinity_permil",
-                 "Na", "K", "Mg", "Ca", "Cl", "SO4", "m_CO2", "status", "note")
-_ION_NAMES = ("Na", "K", "Mg", "Ca", "Cl", "SO4")
+# The batch program's columns: the point's fields in the model's units, from the library's
+# table, then the results.
+TABLE_COLUMNS = (*(f["name"] for f in _core.point_fields() if f["quantity"] == f["name"]),
+                 *RESULT_COLUMNS)
 
 MOLALITY_LABEL = "dissolved CO$_2$, molality $m_{\\mathrm{CO_2}}$ (mol/kg water)"
 _AXIS_LABELS = {
@@ -42,7 +45,9 @@ _AXIS_LABELS = {
     "m_NaCl": "NaCl molality (mol/kg water)",
     "salinity_permil": "salinity (‰, g salt per kg seawater)",
 }
-_UNIT_TEXT = {"T_K": "K", "T_C": "°C", "P_bar": "bar", "P_MPa": "MPa"}
+# The unit of each temperature and pressure field, as the library's table writes it.
+_UNIT_TEXT = {f["name"]: f["unit"] for f in _core.point_fields()
+              if f["quantity"] in dict(_core.UNIT_PAIRS)}
 
 # The refusals that end a curve at a physical limit, and how the end is marked.
 LIMIT_MARKERS = {"hydrate": ("v", "curve ends: CO$_2$ hydrate limit"),

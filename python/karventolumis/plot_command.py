@@ -6,11 +6,13 @@ import argparse
 import itertools
 import sys
 
+from . import _core
 from .decimal_values import ValueListError, parse_value_list
 from .plot import brine, isobars, isotherms, nacl, salt_curves, seawater
 
 FORMATS = (".png", ".svg", ".pdf")
-_SALTS = {1: ("m_NaCl",), 2: ("salinity_permil",), 3: ("Na", "K", "Mg", "Ca", "Cl", "SO4")}
+# The salt options of each function: the library's table of a point's fields.
+_SALTS = {function: _core.salt_fields(function) for function in (1, 2, 3)}
 _SALT_HELP = {"m_NaCl": "NaCl molalities (mol/kg), function 1",
               "salinity_permil": "salinities (permil), function 2"}
 
@@ -48,7 +50,7 @@ def _parser():
     pressure = parser.add_mutually_exclusive_group(required=True)
     pressure.add_argument("--P_bar", metavar="LIST", help="total pressures (bar)")
     pressure.add_argument("--P_MPa", metavar="LIST", help="total pressures (MPa)")
-    for name in ("m_NaCl", "salinity_permil"):
+    for name in (*_SALTS[1], *_SALTS[2]):
         parser.add_argument(f"--{name}", metavar="LIST", help=_SALT_HELP[name])
     for name in _SALTS[3]:
         parser.add_argument(f"--{name}", metavar="LIST",
@@ -89,18 +91,17 @@ def _functions(options):
     functions = []
     for typed, value in _values("function", options.function):
         if value not in (1.0, 2.0, 3.0):
-            raise UsageError(f"--function: {typed!r} is no function: 1, 2 or 3")
+            raise UsageError("--function: " + _core.not_a_function(_core.shown(typed)))
         if int(value) not in functions:
             functions.append(int(value))
     for function in functions:
         for name in _SALTS[function]:
             if getattr(options, name) is None:
-                raise UsageError(f"function {function} needs --{name}")
+                raise UsageError(_core.needed(function, f"--{name}"))
     for name in itertools.chain.from_iterable(_SALTS.values()):
         if getattr(options, name) is not None and not any(
                 name in _SALTS[f] for f in functions):
-            raise UsageError(f"--{name} is not read by function "
-                             f"{','.join(map(str, functions))}")
+            raise UsageError(_core.not_read(f"--{name}", ",".join(map(str, functions))))
     return functions
 
 

@@ -22,11 +22,12 @@ class _Solution:
         self.mole_fraction = mole_fraction
 
 
-NACL = _Solution("NaCl solution", ("m_NaCl",), _core.molality_nacl,
+# The salt names are the library's table of a point's fields, as every face names them.
+NACL = _Solution("NaCl solution", _core.salt_fields(1), _core.molality_nacl,
                  _core.molality_nacl_detail, _core.mole_fraction_nacl)
-SEAWATER = _Solution("seawater", ("salinity_permil",), _core.molality_seawater,
+SEAWATER = _Solution("seawater", _core.salt_fields(2), _core.molality_seawater,
                      _core.molality_seawater_detail, _core.mole_fraction_seawater)
-BRINE = _Solution("brine", ("Na", "K", "Mg", "Ca", "Cl", "SO4"), _core.molality_brine,
+BRINE = _Solution("brine", _core.salt_fields(3), _core.molality_brine,
                   _core.molality_brine_detail, _core.mole_fraction_brine)
 
 

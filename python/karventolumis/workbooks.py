@@ -12,6 +12,7 @@ import contextlib
 
 import numpy as np
 
+from . import _tables
 from .frames import MissingColumn, evaluate
 from .solubility import (co2_grams_per_kg_water, co2_mole_fraction, co2_mole_fraction_brine,
                          co2_mole_fraction_seawater)
@@ -19,7 +20,8 @@ from .solubility import (co2_grams_per_kg_water, co2_mole_fraction, co2_mole_fra
 # The batch program's columns, whose names are matched without regard to case.
 COLUMNS = ("function", "T_K", "T_C", "P_bar", "P_MPa", "m_NaCl", "salinity_permil", "Na",
            "K", "Mg", "Ca", "Cl", "SO4")
-EXTRAS = ("x_CO2", "g_CO2_per_kg_water")
+# The batch program's extra columns, from its table engine.
+EXTRAS = _tables.EXTRA_COLUMNS
 # Exit statuses, the batch program's.
 ALL_READ, SOME_MALFORMED, NOT_DONE = 0, 1, 2
 

@@ -24,6 +24,7 @@
 #include "point_text/point_fields.h"
 #include "point_text/quoted_text.h"
 #include "point_text/decimal_range.h"
+#include "point_text/field_problems.h"
 
 namespace py = pybind11;
 
@@ -154,22 +155,19 @@ py::list refusal_notes(py::array_t<std::uint8_t, py::array::c_style | py::array:
 }
 
 // A text read by the library's number rules, as the batch program reads its fields: a
-// plain decimal, rounded once from its digits. `unit`: "" (the double), "T_C" (degrees
-// Celsius to K on the digits), "P_MPa" (MPa to bar on the digits) or "real32" (the double,
-// which must lie within the single-precision range in which the salinity is read).
+// plain decimal, rounded once from its digits. `unit`: "" (the double), "real32" (the
+// double, which must lie within the single-precision range), or a field of the layer's
+// table, read as the batch program reads its column: "T_C" in degrees Celsius to K and
+// "P_MPa" to bar on the digits, "salinity_permil" within single precision.
 ParsedNumber<double> parse_unit_text(std::string_view text, const std::string& unit) {
-    if (const auto field = field_named(unit);
-        field && (*field == PointField::T_C || *field == PointField::P_MPa)) {
-        return read_field_number(*field, text);
+    const auto field = field_named(unit);
+    if (!field && unit != "real32" && !unit.empty()) {
+        throw py::value_error("parse_texts: no unit " + unit);
     }
-    if (unit == "real32" || unit.empty()) {
-        ParsedNumber<double> parsed = parse_decimal(text);
-        if (unit == "real32" && parsed.error == NumberError::None) {
-            parsed.error = narrow_to_real32(parsed.value).error;
-        }
-        return parsed;
-    }
-    throw py::value_error("parse_texts: no unit " + unit);
+    ParsedNumber<double> parsed = field ? read_field_number(*field, text) : parse_decimal(text);
+    const bool single = field ? field_info(*field).precision == FieldPrecision::Real32 : unit == "real32";
+    if (single && parsed.error == NumberError::None) parsed.error = narrow_to_real32(parsed.value).error;
+    return parsed;
 }
 
 // A parsed number as the value (NaN where unreadable) and its error code: 0, 1 (not a plain
@@ -259,6 +257,101 @@ py::object model_unit_text(const std::string& text, const std::string& unit, Poi
     return py::str(converted);
 }
 
+// A field of the layer's table by its name, matched as the batch program matches its header.
+PointField named_field(const std::string& name) {
+    const auto field = field_named(name);
+    if (!field) throw py::value_error("no field " + escaped(name));
+    return *field;
+}
+
+// The layer's table of a point's fields, in table order: one dict per field.
+py::list point_field_table() {
+    py::list fields;
+    for (std::size_t i = 0; i < point_field_count; ++i) {
+        const auto field = static_cast<PointField>(i);
+        const PointFieldInfo& info = field_info(field);
+        py::list functions;
+        for (int function = 1; function <= 3; ++function) {
+            if (reads(function, field)) functions.append(function);
+        }
+        py::dict d;
+        d["name"] = std::string(info.name);
+        d["unit"] = std::string(info.unit);
+        d["description"] = std::string(info.description);
+        d["functions"] = py::tuple(functions);
+        d["precision"] = info.precision == FieldPrecision::Real32 ? "real32" : "real64";
+        d["quantity"] = std::string(field_name(quantity_of(field)));
+        fields.append(d);
+    }
+    return fields;
+}
+
+py::tuple salt_field_names(int function) {
+    if (function < 1 || function > 3) throw py::value_error("the functions are 1, 2 and 3");
+    py::list names;
+    for (const PointField field : salt_fields(function)) names.append(std::string(field_name(field)));
+    return py::tuple(names);
+}
+
+// The error codes of store() back as the grammar's refusals.
+NumberError number_error(int code) {
+    if (code == 1) return NumberError::NotANumber;
+    if (code == 2) return NumberError::TooLarge;
+    throw py::value_error("the error codes are 1 (not a plain decimal) and 2 (too large)");
+}
+
+// The precision a problem is worded in: the field's, or double for "".
+FieldPrecision precision_of(const std::string& field) {
+    return field.empty() ? FieldPrecision::Real64 : field_info(named_field(field)).precision;
+}
+
+// The words of the text layer's catalogue of a field's problems (field_problems.h).
+void define_problem_words(py::module_& module) {
+    namespace problem = field_problem;
+    module.attr("NO_VALUE") = std::string(problem::no_value);
+    module.attr("INFINITE_NUMBER") = std::string(problem::infinite_number);
+    module.def(
+        "number_problem",
+        [](int error, const std::string& text, const std::string& field) {
+            return problem::number(number_error(error), text, precision_of(field));
+        },
+        py::arg("error"), py::arg("text"), py::arg("field") = "",
+        "Why a text cannot be read as the field's number ('\"abc\" is not a plain decimal "
+        "number'), by the error code of parse_texts and the field's precision; the text "
+        "quoted as shown() does.");
+    module.def(
+        "number_words",
+        [](int error, const std::string& quoted, const std::string& field) {
+            return problem::number_words(number_error(error), quoted, precision_of(field));
+        },
+        py::arg("error"), py::arg("quoted"), py::arg("field") = "",
+        "number_problem() of a value already written as the message shows it.");
+    module.def("not_a_function", &problem::not_a_function, py::arg("quoted"),
+               "'\"4\" is no function: 1, 2 or 3'.");
+    module.def("needed", &problem::needed, py::arg("function"), py::arg("what"),
+               "'function 2 needs a column salinity_permil' for what='a column salinity_permil'.");
+    module.def("not_read", &problem::not_read, py::arg("what"), py::arg("functions"),
+               "'--Na is not read by function 1,2' for what='--Na', functions='1,2'.");
+    module.def(
+        "not_read_in_row",
+        [](int function, const std::string& field) {
+            return problem::not_read_in_row(function, named_field(field));
+        },
+        py::arg("function"), py::arg("field"),
+        "'function 2 does not read m_NaCl; leave it empty'.");
+    module.def("of_field", &problem::of_field, py::arg("name"), py::arg("problem"),
+               "A problem after the field's name as the input wrote it, escaped: 't_c: no value'.");
+    module.def(
+        "both_units",
+        [](const std::string& first, const std::string& second, const std::string& field) {
+            return problem::both_units(first, second, named_field(field));
+        },
+        py::arg("first"), py::arg("second"), py::arg("field"),
+        "'both T_K (column 2) and T_C (column 3); give the temperature in one of them'.");
+    module.def("missing_column", &problem::missing_column, py::arg("what"),
+               "'no column P_bar or P_MPa; every table has the columns function, ...'.");
+}
+
 }  // namespace
 }  // namespace karventolumis::python
 
@@ -308,7 +401,8 @@ PYBIND11_MODULE(_core, module) {
     module.attr("LARGEST_REAL32_ITEM") = karventolumis::largest_real32_item;
     module.def("parse_texts", &parse_texts, py::arg("texts"), py::arg("unit") = "",
                "(values, errors) of number texts read by the library's rules (plain decimals "
-               "rounded once from their digits; unit '', 'T_C', 'P_MPa' or 'real32'); errors "
+               "rounded once from their digits; unit '', 'real32' or a field's name, read as "
+               "the batch program reads its column: 'T_C', 'P_MPa', 'salinity_permil'); errors "
                "0 read, 1 not a plain decimal, 2 too large.");
     module.def("parse_cells", &parse_cells, py::arg("cells"), py::arg("unit") = "",
                "(values, errors, kinds) of a contiguous 1-D object array: texts stripped of "
@@ -332,6 +426,23 @@ PYBIND11_MODULE(_core, module) {
         "The name of a point's field as the library spells it ('T_C' for 't_c'), matched "
         "without regard to ASCII case as the batch program matches its header; None for "
         "a name that is no field.");
+    module.def("point_fields", &point_field_table,
+               "The library's table of a point's fields, in table order: dicts of name, unit, "
+               "description, functions (those that read it), precision ('real64' or "
+               "'real32') and quantity (the field in the model's unit: T_K for T_C).");
+    module.def("salt_fields", &salt_field_names, py::arg("function"),
+               "The salt fields of a function (1 to 3), in table order: ('m_NaCl',), "
+               "('salinity_permil',), ('Na', 'K', 'Mg', 'Ca', 'Cl', 'SO4').");
+    {
+        py::list pairs;
+        for (const auto& [first, second] : karventolumis::unit_pairs) {
+            pairs.append(py::make_tuple(std::string(karventolumis::field_name(first)),
+                                        std::string(karventolumis::field_name(second))));
+        }
+        // The fields of a quantity given in either of two units, the model's unit first.
+        module.attr("UNIT_PAIRS") = py::tuple(pairs);
+    }
+    define_problem_words(module);
     module.def(
         "decimal_range",
         [](const std::string& item, std::uint64_t most_values) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "point_text/quoted_text.h"
+#include "tables/table_columns.h"
 #include "tables/table_file.h"
 
 namespace py = pybind11;
@@ -50,6 +51,25 @@ PYBIND11_MODULE(_tables, module) {
     using namespace karventolumis::python;
     module.doc() = "CSV tables through the batch program's table engine.";
     module.attr("__version__") = KARVENTOLUMIS_VERSION;
+    // The columns the program writes after the input's, and its optional extras.
+    const auto names = [](const auto& list) {
+        py::list out;
+        for (std::string_view name : list) out.append(std::string(name));
+        return py::tuple(out);
+    };
+    module.attr("RESULT_COLUMNS") = names(batch::result_names);
+    module.attr("EXTRA_COLUMNS") = names(batch::extra_names);
+    module.def(
+        "earlier_results",
+        [](const std::vector<std::string>& names) -> py::object {
+            const auto found = batch::earlier_results(names);
+            if (!found) return py::none();
+            return py::make_tuple(found->begin, found->end);
+        },
+        py::arg("names"),
+        "(begin, end) of the results of an earlier run in a header's names, found as the "
+        "batch program finds them (m_CO2, status, note side by side after an input column, "
+        "then its extras; names matched without regard to case); None when there are none.");
     module.def("evaluate_table_file", &evaluate_table_file, py::arg("path"),
                py::arg("separator") = ",", py::arg("decimal_comma") = false,
                py::arg("extras") = std::vector<std::string>{},

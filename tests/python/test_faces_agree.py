@@ -1,7 +1,8 @@
 """One table of tricky rows through three faces: the batch program, the Python command and
 the web server's API. For the same text they give the same status, note and m_CO2 text, and
 batch and the Python command the same exit status: mixed-case headers, degrees Celsius and
-MPa (notes in those units), an escape sequence in a field, refusals of every kind, a math
+MPa (notes in those units), an escape sequence in a field, fields that cannot be read (in
+one set of words in every face, the DataFrame reader's too), refusals of every kind, a math
 stop, and a range beyond 18 significant digits."""
 
 import csv
@@ -40,6 +41,17 @@ ROWS = [
     "3,25,10,,,4,0,0.5,0,1,0",      # Na+K+Mg+Ca at or above 4.5
 ]
 MALFORMED = "1,3\x1b[31mX,10,0,,,,,,,"   # an escape sequence in the temperature
+# Rows that cannot be read, each worded by the text layer's one catalogue of problems.
+UNREADABLE = {
+    "not a number": ("1,abc,10,0,,,,,,,", 't_c: "abc" is not a plain decimal number'),
+    "a console exponent": ("1,25,1D1,0,,,,,,,", 'P_MPA: "1D1" is not a plain decimal number'),
+    "no value": ("1,,10,0,,,,,,,", "t_c: no value"),
+    "beyond the doubles": ("1,25,1e400,0,,,,,,,",
+                           'P_MPA: "1e400" is too large for double precision'),
+    "beyond single precision": ("2,25,10,,1e39,,,,,,", 'Salinity_Permil: "1e39" is too large '
+                                "for single precision, in which the salinity is read"),
+    "no such function": ("4,25,10,0,,,,,,,", 'Function: "4" is no function: 1, 2 or 3'),
+}
 
 
 def table(rows):
@@ -72,6 +84,20 @@ def server():
     finally:
         process.terminate()
         process.wait(timeout=10)
+
+
+def web_refusal(base, row):
+    """The web server's message refusing a point of one row; the fields that every point
+    has are sent even when empty, as a form sends them."""
+    names = HEADER.split(",")
+    point = {name: text for i, (name, text) in enumerate(zip(names, row.split(",")))
+             if text or i < 3}
+    request = urllib.request.Request(base + "/api/co2", data=json.dumps(point).encode(),
+                                     headers={"Content-Type": "application/json"})
+    with pytest.raises(urllib.error.HTTPError) as refused:
+        urllib.request.urlopen(request, timeout=30)
+    assert refused.value.code == 400
+    return json.load(refused.value)["error"]
 
 
 def web_points(base, rows):
@@ -115,14 +141,8 @@ def test_a_malformed_row_is_marked_and_escaped_alike(server, tmp_path):
     assert from_batch[1][1] == "malformed" and "\x1b" not in from_batch[1][2]
     assert results(python.stdout) == from_batch
     assert '"3\\x1b[31mX"' in from_batch[1][2]
-    # The web server refuses such a point with the same escaped text.
-    names = HEADER.split(",")
-    point = {name: text for name, text in zip(names, MALFORMED.split(",")) if text}
-    request = urllib.request.Request(server + "/api/co2", data=json.dumps(point).encode(),
-                                     headers={"Content-Type": "application/json"})
-    with pytest.raises(urllib.error.HTTPError) as refused:
-        urllib.request.urlopen(request, timeout=30)
-    assert '"3\\x1b[31mX"' in json.load(refused.value)["error"]
+    # The web server refuses such a point in the very words of the note.
+    assert web_refusal(server, MALFORMED) == from_batch[1][2]
 
 
 def test_a_missing_column_ends_both_commands_with_status_2(tmp_path):
@@ -151,3 +171,20 @@ def test_a_range_of_twenty_digits_gives_the_same_points(server, tmp_path):
                                               m_NaCl=[v for _, v in values])]
     assert len(from_batch) == 3
     assert from_web == from_batch == from_python
+
+
+def test_an_unreadable_field_is_worded_alike_in_every_face(server, tmp_path):
+    rows = [row for row, _ in UNREADABLE.values()]
+    batch = run([BATCH], table(rows), tmp_path)
+    python = run(PYTHON_COMMAND, table(rows), tmp_path)
+    assert batch.returncode == python.returncode == 1
+    from_batch = results(batch.stdout)
+    assert results(python.stdout) == from_batch
+    import pandas as pd
+    frame = pd.read_csv(io.StringIO(table(rows)), dtype=str, keep_default_na=False)
+    from_frame = karventolumis.evaluate(frame.replace("", None))
+    for (name, (row, words)), (m_CO2, status, note), frame_note in zip(
+            UNREADABLE.items(), from_batch, from_frame.note):
+        assert (m_CO2, status, note) == ("", "malformed", words), name
+        assert frame_note == words, name
+        assert web_refusal(server, row) == words, name

@@ -79,22 +79,39 @@ def test_malformed_rows_are_where_the_batch_program_finds_them(batch):
     assert result.m_CO2[11] == float(rows[11]["m_CO2"])
 
 
-@pytest.mark.parametrize("columns, named", [
-    (["T_K", "P_bar", "m_NaCl"], "function"),
-    (["function", "P_bar", "m_NaCl"], "T_K"),
-    (["function", "T_K", "m_NaCl"], "P_bar"),
-    (["function", "T_K", "P_bar"], "m_NaCl"),
+EVERY_TABLE = "; every table has the columns function, T_K or T_C, and P_bar or P_MPa"
+
+
+# A table that cannot be read whole is an error in the batch program's words: its message
+# for the header, or the note it writes on each row of a function whose salt column is not
+# there.
+@pytest.mark.parametrize("table, error, words", [
+    ("T_K,P_bar,m_NaCl\n300,100,0\n", k.MissingColumn, "no column function" + EVERY_TABLE),
+    ("function,P_bar,m_NaCl\n1,100,0\n", k.MissingColumn, "no column T_K or T_C" + EVERY_TABLE),
+    ("function,T_K,m_NaCl\n1,300,0\n", k.MissingColumn, "no column P_bar or P_MPa" + EVERY_TABLE),
+    ("function,P_MPa,m_NaCl\n1,10,0\n", k.MissingColumn, "no column T_K or T_C" + EVERY_TABLE),
+    ("function,T_C,m_NaCl\n1,27,0\n", k.MissingColumn, "no column P_bar or P_MPa" + EVERY_TABLE),
+    ("function,T_K,P_bar\n1,300,100\n", k.MissingColumn, "function 1 needs a column m_NaCl"),
+    ("function,T_K,P_bar,salinity_permil,Na\n2,300,100,35,\n3,300,100,,1\n", k.MissingColumn,
+     "function 3 needs a column K"),
+    ("function,m_NaCl,T_K,T_C,P_bar\n1,0,300,27,100\n", ValueError,
+     "both T_K (column 3) and T_C (column 4); give the temperature in one of them"),
+    ("function,T_K,P_bar,P_MPa,m_NaCl\n1,300,100,10,0\n", ValueError,
+     "both P_bar (column 3) and P_MPa (column 4); give the pressure in one of them"),
 ])
-def test_a_missing_column_is_an_error_naming_it(columns, named):
-    frame = pd.DataFrame({"function": [1], "T_K": [300.0], "P_bar": [100.0], "m_NaCl": [0.0]})
-    with pytest.raises(k.MissingColumn, match=f"no column {named}"):
-        k.evaluate(frame[columns])
+def test_a_table_that_cannot_be_read_is_refused_in_the_batch_programs_words(
+        batch, table, error, words):
+    with pytest.raises(error) as refused:
+        k.evaluate(as_text_frame(table))
+    assert str(refused.value) == words
+    _, out, err = batch(table)
+    assert words in err
 
 
 def test_salt_columns_are_needed_only_by_the_functions_used():
     frame = pd.DataFrame({"function": [2, 3], "T_K": 300.0, "P_bar": 100.0,
                           "salinity_permil": [35.0, None], "Na": [None, 1.0]})
-    with pytest.raises(k.MissingColumn, match="no column K: rows of function 3 need it"):
+    with pytest.raises(k.MissingColumn, match="function 3 needs a column K"):
         k.evaluate(frame)
     assert k.evaluate(frame.iloc[:1]).status.tolist() == ["ok"]
 
@@ -146,13 +163,3 @@ def test_celsius_and_megapascal_text_is_converted_on_its_digits():
     assert k.evaluate(numbers).m_CO2[0] == k.co2_molality(T_C=30.01, P_MPa=20.01)
 
 
-@pytest.mark.parametrize("columns, error, words", [
-    ({"T_K": ["300"], "T_C": ["27"], "P_bar": ["100"]}, ValueError, "both T_K and T_C"),
-    ({"T_K": ["300"], "P_bar": ["100"], "P_MPa": ["10"]}, ValueError, "both P_bar and P_MPa"),
-    ({"P_MPa": ["10"]}, k.MissingColumn, "no column T_K"),
-    ({"T_C": ["10"]}, k.MissingColumn, "no column P_bar"),
-])
-def test_each_quantity_is_given_in_one_unit(columns, error, words):
-    frame = pd.DataFrame({"function": ["1"], "m_NaCl": ["0"], **columns})
-    with pytest.raises(error, match=words):
-        k.evaluate(frame)

@@ -177,18 +177,20 @@ test("a JSON number means the same as its text; °C and MPa are the typed kelvin
 
 test("every bad field is answered with 400, a message and the field's name", async () => {
   const cases = [
-    { name: "text", point: { ...nacl, T_K: "warm" }, field: "T_K", message: /not a number/ },
-    { name: "NaN", point: { ...nacl, P_bar: "NaN" }, field: "P_bar", message: /not a number/ },
-    { name: "infinity", point: { ...nacl, P_bar: "inf" }, field: "P_bar", message: /not a number/ },
-    { name: "a D exponent", point: { ...nacl, m_NaCl: "1D0" }, field: "m_NaCl", message: /not a number/ },
-    { name: "a number and more", point: { ...nacl, m_NaCl: "1 mol" }, field: "m_NaCl", message: /not a number/ },
-    { name: "beyond the doubles", point: { ...nacl, T_K: "1e400" }, field: "T_K", message: /beyond the range of double/ },
-    { name: "beyond the floats", point: { function: 2, T_K: "300", P_bar: "1", salinity_permil: "1e39" }, field: "salinity_permil", message: /single-precision/ },
-    { name: "missing", point: { function: 1, T_K: "300", m_NaCl: "1" }, field: "P_bar", message: /function 1 needs P_bar/ },
-    { name: "two units", point: { ...nacl, T_C: "50" }, field: "T_K", message: /once/ },
+    { name: "text", point: { ...nacl, T_K: "warm" }, field: "T_K", message: /^T_K: "warm" is not a plain decimal number$/ },
+    { name: "NaN", point: { ...nacl, P_bar: "NaN" }, field: "P_bar", message: /^P_bar: "NaN" is not a plain decimal number$/ },
+    { name: "infinity", point: { ...nacl, P_bar: "inf" }, field: "P_bar", message: /"inf" is not a plain decimal number/ },
+    { name: "a D exponent", point: { ...nacl, m_NaCl: "1D0" }, field: "m_NaCl", message: /"1D0" is not a plain decimal number/ },
+    { name: "a number and more", point: { ...nacl, m_NaCl: "1 mol" }, field: "m_NaCl", message: /"1 mol" is not a plain decimal number/ },
+    { name: "named as the request names it", point: { function: 1, t_c: "x", P_bar: "1", m_NaCl: "0" }, field: "T_C", message: /^t_c: "x" is not a plain decimal number$/ },
+    { name: "beyond the doubles", point: { ...nacl, T_K: "1e400" }, field: "T_K", message: /^T_K: "1e400" is too large for double precision$/ },
+    { name: "beyond the floats", point: { function: 2, T_K: "300", P_bar: "1", salinity_permil: "1e39" }, field: "salinity_permil", message: /^salinity_permil: "1e39" is too large for single precision, in which the salinity is read$/ },
+    { name: "missing", point: { function: 1, T_K: "300", m_NaCl: "1" }, field: "P_bar", message: /^function 1 needs P_bar or P_MPa$/ },
+    { name: "a salt missing", point: { function: 2, T_K: "300", P_bar: "1" }, field: "salinity_permil", message: /^function 2 needs salinity_permil$/ },
+    { name: "two units", point: { ...nacl, T_C: "50" }, field: "T_K", message: /^both T_K and T_C; give the temperature in one of them$/ },
     { name: "a wrong unit", point: { function: 1, T_F: "100", P_bar: "1", m_NaCl: "0" }, field: "T_F", message: /unknown field/ },
-    { name: "not read by the function", point: { ...nacl, Na: "1" }, field: "Na", message: /not read by function 1/ },
-    { name: "no such function", point: { ...nacl, function: 4 }, field: "function", message: /1 \(NaCl solution\)/ },
+    { name: "not read by the function", point: { ...nacl, Na: "1" }, field: "Na", message: /^Na is not read by function 1$/ },
+    { name: "no such function", point: { ...nacl, function: 4 }, field: "function", message: /^function: "4" is no function: 1, 2 or 3$/ },
     { name: "null", point: { ...nacl, m_NaCl: null }, field: "m_NaCl", message: /number or a string/ },
     { name: "an object", point: { ...nacl, m_NaCl: { v: 1 } }, field: "m_NaCl", message: /number or a string/ },
   ];
@@ -202,7 +204,7 @@ test("every bad field is answered with 400, a message and the field's name", asy
   const inArray = await post([nacl, nacl, { ...nacl, T_K: "" }]);
   assert.equal(inArray.status, 400);
   assert.equal(inArray.body.index, 2);
-  assert.match(inArray.body.error, /^point 2: T_K: no value/);
+  assert.match(inArray.body.error, /^point 2: T_K: no value$/);
   for (const body of ["{", "42", "[1]", ""]) {
     const r = await post(body);
     assert.equal(r.status, 400, body);
@@ -261,7 +263,7 @@ test("curves: the range in its own unit, JSON or CSV, bounded", async () => {
     { query: "function=1&T_K=300&P_bar=1:10:0&m_NaCl=0", message: /the step is zero/ },
     { query: "function=1&T_K=300&P_bar=10:1:1&m_NaCl=0", message: /the step leads away from the end/ },
     { query: "function=1&T_K=300&P_bar=1:x:1&m_NaCl=0", message: /"x" in "1:x:1" is not a plain decimal number/ },
-    { query: "function=1&T_K=abc&P_bar=1:10:1&m_NaCl=0", message: /T_K: "abc" is not a number/ },
+    { query: "function=1&T_K=abc&P_bar=1:10:1&m_NaCl=0", message: /^T_K: "abc" is not a plain decimal number$/ },
     { query: "function=1&T_K=300&P_bar=1:10:1&m_NaCl=0&format=xml", message: /format "xml"/ },
   ];
   for (const b of bad) {

@@ -143,11 +143,11 @@ test("a refused input shows the console's words and the limit it crossed", async
 
 test("bad input shows an error next to its field and no result", async () => {
   const cases = [
-    { name: "text for a temperature", func: 1, inputs: ["abc", "100", "1"], slot: "#T-error", message: /not a number/ },
-    { name: "NaN for a pressure", func: 1, inputs: ["300", "NaN", "1"], slot: "#P-error", message: /not a number/ },
+    { name: "text for a temperature", func: 1, inputs: ["abc", "100", "1"], slot: "#T-error", message: /is not a plain decimal number$/ },
+    { name: "NaN for a pressure", func: 1, inputs: ["300", "NaN", "1"], slot: "#P-error", message: /is not a plain decimal number$/ },
     { name: "empty NaCl molality", func: 1, inputs: ["300", "100", ""], slot: "#m_NaCl-error", message: /no value/ },
-    { name: "a D exponent for a salinity", func: 2, inputs: ["300", "100", "3.5D1"], slot: "#salinity_permil-error", message: /not a number/ },
-    { name: "an ion beyond the double range", func: 3, inputs: ["300", "100", "1e999", "0", "0", "0", "1", "0"], slot: "#Na-error", message: /beyond the range/ },
+    { name: "a D exponent for a salinity", func: 2, inputs: ["300", "100", "3.5D1"], slot: "#salinity_permil-error", message: /is not a plain decimal number$/ },
+    { name: "an ion beyond the double range", func: 3, inputs: ["300", "100", "1e999", "0", "0", "0", "1", "0"], slot: "#Na-error", message: /^Na: "1e999" is too large for double precision$/ },
   ];
   for (const c of cases) {
     await calculate(c.func, c.inputs);
@@ -268,7 +268,7 @@ test("switching units converts the field on its digits: the same result to the l
   await page.selectOption("#T-unit", "T_C");
   await settled();
   assert.equal(await page.inputValue("#T"), "warm");
-  assert.match(await text("#T-error"), /not a number/);
+  assert.match(await text("#T-error"), /is not a plain decimal number/);
   await page.selectOption("#T-unit", "T_K");
   await page.fill("#T", "323.15");
   await settled();
@@ -302,7 +302,7 @@ test("an edited field never leaves an unmarked result: stale at once, then recom
   await page.fill("#T", "x");
   await settled();
   assert.ok(await page.isHidden("#result"));
-  assert.match(await text("#T-error"), /not a number/);
+  assert.match(await text("#T-error"), /is not a plain decimal number/);
   await page.fill("#T", "323.15");
   await page.fill("#P", "100");
   await page.fill("#m_NaCl", "1");
