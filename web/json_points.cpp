@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -55,11 +56,6 @@ private:
 // digits) or something it refuses.
 enum class ValueKind { Text, NotTextOrNumber, NotFinite };
 
-struct Member {
-    FieldText field;
-    ValueKind kind = ValueKind::Text;
-};
-
 // The body read event by event (nlohmann's SAX interface), without a tree: each point's
 // fields are gathered as texts and read as the point is closed. Every object's names are
 // checked as they come, so that a name given twice is refused where it stands (before a
@@ -101,7 +97,7 @@ public:
             collecting_ = !problem_ && items_ <= max_points_per_request;
             point_depth_ = 2;
         } else if (in_point_member()) {
-            members_.back().kind = ValueKind::NotTextOrNumber;
+            kinds_[used_ - 1] = ValueKind::NotTextOrNumber;
         }
         open_.push_back(true);
         if (names_.size() < ++objects_open_) names_.emplace_back();
@@ -110,14 +106,15 @@ public:
     }
 
     bool key(std::string& name) {
-        if (!names_[objects_open_ - 1].insert(name)) {
+        const bool unique = collecting_ && open_.size() == point_depth_ ? new_point_name(name)
+                                                                        : names_[objects_open_ - 1].insert(name);
+        if (!unique) {
             // The index counts the objects of the array opened so far, as the check of names
             // has always counted them.
             duplicate_.emplace(request_error::duplicate_field(name));
             if (array_body_ && objects_in_array_ > 0) *duplicate_ = at_index(*duplicate_, objects_in_array_ - 1);
             return false;
         }
-        if (collecting_ && open_.size() == point_depth_) members_.push_back({{name, {}}, ValueKind::Text});
         return true;
     }
 
@@ -138,7 +135,7 @@ public:
         } else if (is_item()) {
             not_a_point();
         } else if (in_point_member()) {
-            members_.back().kind = ValueKind::NotTextOrNumber;
+            kinds_[used_ - 1] = ValueKind::NotTextOrNumber;
         }
         open_.push_back(false);
         return true;
@@ -182,9 +179,8 @@ private:
         if (is_item()) {
             not_a_point();
         } else if (in_point_member()) {
-            Member& m = members_.back();
-            m.kind = kind;
-            m.field.text = text;
+            kinds_[used_ - 1] = kind;
+            fields_[used_ - 1].text = text;
         }
         return true;
     }
@@ -193,34 +189,64 @@ private:
         if (!problem_) problem_.emplace(request_error::not_a_point(items_ - 1));
     }
 
-    // The fields in the order of their names, as a tree's object would hold them: the first
-    // problem is that of the first field so ordered.
-    void close_point() {
-        std::sort(members_.begin(), members_.end(),
-                  [](const Member& a, const Member& b) { return a.field.name < b.field.name; });
-        fields_.clear();
-        std::optional<RequestError> problem;
-        for (Member& m : members_) {
-            if (m.kind == ValueKind::NotTextOrNumber) {
-                problem.emplace(request_error::not_text_or_number(m.field.name));
-                break;
+    // A name of the point being gathered, and whether it is new: the point's fields are the
+    // names read so far, compared one by one, until there are more than a point ever has.
+    bool new_point_name(const std::string& name) {
+        NameSet& many = names_[objects_open_ - 1];
+        if (used_ < few_names) {
+            for (std::size_t i = 0; i < used_; ++i) {
+                if (fields_[i].name == name) return false;
             }
-            if (m.kind == ValueKind::NotFinite) {
-                problem.emplace(request_error::too_large(m.field.name, false));
-                break;
+        } else {
+            if (used_ == few_names) {
+                for (std::size_t i = 0; i < used_; ++i) many.insert(fields_[i].name);
             }
-            fields_.push_back(std::move(m.field));
+            if (!many.insert(name)) return false;
         }
-        members_.clear();
-        if (!problem) {
-            auto point = read_point(fields_);
+        // The fields are kept from point to point, their strings reused.
+        if (used_ == fields_.size()) {
+            fields_.emplace_back();
+            kinds_.emplace_back();
+        }
+        fields_[used_].name = name;
+        fields_[used_].text.clear();
+        kinds_[used_] = ValueKind::Text;
+        ++used_;
+        return true;
+    }
+
+    void close_point() {
+        const std::span<const FieldText> fields(fields_.data(), used_);
+        const bool texts = std::all_of(kinds_.begin(), kinds_.begin() + static_cast<std::ptrdiff_t>(used_),
+                                       [](ValueKind k) { return k == ValueKind::Text; });
+        used_ = 0;
+        if (texts) {
+            // A point read well reads the same in any order of its fields.
+            auto point = read_point(fields);
             if (auto* p = std::get_if<PointInput>(&point)) {
                 request_.points.push_back(std::move(*p));
                 return;
             }
-            problem.emplace(std::get<RequestError>(std::move(point)));
         }
-        problem_.emplace(array_body_ ? at_index(std::move(*problem), items_ - 1) : std::move(*problem));
+        RequestError problem = first_problem(fields);
+        problem_.emplace(array_body_ ? at_index(std::move(problem), items_ - 1) : std::move(problem));
+    }
+
+    // The problem of a point that has one, as a tree's object would give it: the fields in
+    // the order of their names, the first that is not a text or a number, else the first
+    // problem read_point finds in that order.
+    RequestError first_problem(std::span<const FieldText> fields) const {
+        std::vector<std::size_t> order(fields.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return fields[a].name < fields[b].name; });
+        FieldTexts sorted;
+        for (const std::size_t i : order) {
+            if (kinds_[i] == ValueKind::NotTextOrNumber) return request_error::not_text_or_number(fields[i].name);
+            if (kinds_[i] == ValueKind::NotFinite) return request_error::too_large(fields[i].name, false);
+            sorted.push_back(fields[i]);
+        }
+        return std::get<RequestError>(read_point(sorted));
     }
 
     PointsRequest request_;
@@ -232,8 +258,10 @@ private:
     std::size_t objects_in_array_ = 0;
     bool collecting_ = false;          // gathering the fields of a point
     std::size_t point_depth_ = 0;      // open containers while inside that point
-    std::vector<Member> members_;      // reused from point to point, as is fields_
-    FieldTexts fields_;
+    static constexpr std::size_t few_names = 32;
+    FieldTexts fields_;                // the point's fields: the first used_
+    std::vector<ValueKind> kinds_;     // and what their values are
+    std::size_t used_ = 0;
     std::optional<RequestError> syntax_, duplicate_, problem_;
 };
 

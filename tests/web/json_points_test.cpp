@@ -143,6 +143,9 @@ TEST(ReadPointsJson, AsTheTreeForEachKindOfBody) {
     std::string many_names = "{";
     for (int i = 0; i < 40; ++i) many_names += "\"n" + std::to_string(i) + "\":1,";
     const std::string many_names_twice = many_names + "\"n3\":2}";
+    std::string names_to_the_limit = "{";
+    for (int i = 0; i < 32; ++i) names_to_the_limit += "\"n" + std::to_string(i) + "\":1,";
+    names_to_the_limit += "\"n0\":1}";
     many_names += "\"n40\":1}";
     const std::string bodies[] = {
         // well-formed points, one and many, and JSON numbers of every kind
@@ -165,6 +168,8 @@ TEST(ReadPointsJson, AsTheTreeForEachKindOfBody) {
         R"([{"a":1},2,{"b":{"c":1,"c":2}}])", R"({"a":1,"a":2, x)", R"({"a":x,"a":2})",
         R"([{"a":1,"a":1},7,{]])", R"({"T_K":"1","\u0054_K":"2"})", R"({"T_K":"1","t_k":"2"})",
         R"({"T_K":"1","b":{"T_K":"2"}})", many_names_twice, many_names,
+        names_to_the_limit, "{\"a\":" + many_names_twice + "}", "[{\"a\":" + names_to_the_limit + "}]",
+        "[{\"a\":" + many_names + "}]",
         // fields that are not texts or numbers, and problems in the order of the names
         R"({"function":1,"T_K":null,"P_bar":"1","m_NaCl":"0"})",
         R"({"function":1,"T_K":true,"P_bar":[1],"m_NaCl":{}})",
