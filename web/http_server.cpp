@@ -96,6 +96,13 @@ private:
     }
 
     void read_body() {
+        // The reads take as much as the buffer has room for beyond what it holds, and no less
+        // than 512 bytes: left at a header's size, a 100 KB body would come in some two hundred
+        // reads, each with its own wait and deadline. Room for the body, up to the buffer's
+        // bound, takes it in a few.
+        const auto declared = parser_->content_length();
+        const std::size_t wanted = declared ? static_cast<std::size_t>(*declared) : connection_buffer_bytes;
+        buffer_.reserve(buffer_.size() + std::min(wanted, connection_buffer_bytes - buffer_.size()));
         http::async_read(stream_, buffer_, *parser_,
                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_body(ec); });
     }

@@ -1,7 +1,12 @@
 #include "web/json_points.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -14,102 +19,435 @@ namespace {
 
 using nlohmann::json;
 
-std::variant<PointInput, RequestError> read_object(const json& object) {
-    FieldTexts fields;
-    fields.reserve(object.size());
-    for (const auto& [name, value] : object.items()) {
-        std::string text;
-        if (value.is_string()) {
-            text = value.get<std::string>();
-        } else if (value.is_number_unsigned()) {
-            text = std::to_string(value.get<std::uint64_t>());
-        } else if (value.is_number_integer()) {
-            text = std::to_string(value.get<std::int64_t>());
-        } else if (value.is_number_float()) {
-            const double v = value.get<double>();
-            // The parser refuses a number beyond the doubles itself; kept in case it ever
-            // hands one over as infinite.
-            if (!std::isfinite(v)) return request_error::infinite_number(name);
-            text = shortest_text(v);
-        } else {
-            return request_error::not_text_or_number(name);
-        }
-        fields.push_back({name, std::move(text)});
-    }
-    return read_point(fields);
-}
-
 RequestError at_index(RequestError error, std::size_t index) {
     error.message = "point " + std::to_string(index) + ": " + error.message;
     error.index = static_cast<long>(index);
     return error;
 }
 
-// A name given twice in one object: the parser would keep only its last value, so it is
-// refused, as a field repeated in a curve's query is.
-struct DuplicateName {
-    std::string name;
-    long index;  // the point of an array it is in; -1 for a single point
+// The names read so far in one open object. A point has a dozen names at most, compared
+// one by one; an object of thousands (a hostile body) goes over to a tree, so that the
+// check stays n log n.
+class NameSet {
+public:
+    void clear() {
+        few_.clear();
+        many_.clear();
+    }
+    // False when the name was there already.
+    bool insert(std::string_view name) {
+        if (many_.empty()) {
+            if (std::find(few_.begin(), few_.end(), name) != few_.end()) return false;
+            if (few_.size() < few_limit) {
+                few_.emplace_back(name);
+                return true;
+            }
+            many_.insert(few_.begin(), few_.end());
+        }
+        return many_.emplace(name).second;
+    }
+
+private:
+    static constexpr std::size_t few_limit = 32;
+    std::vector<std::string> few_;
+    std::set<std::string, std::less<>> many_;
 };
 
-// The document, or DuplicateName thrown for the first object with a name given twice.
-json parse_without_duplicates(std::string_view body) {
-    std::vector<std::set<std::string>> open_objects;  // the names read so far in each
-    bool array_body = false;
-    long points = 0;
-    return json::parse(body, [&](int depth, json::parse_event_t event, json& parsed) {
-        switch (event) {
-            case json::parse_event_t::array_start:
-                if (depth == 0) array_body = true;
-                break;
-            case json::parse_event_t::object_start:
-                open_objects.emplace_back();
-                if (depth == 1 && array_body) ++points;
-                break;
-            case json::parse_event_t::object_end:
-                open_objects.pop_back();
-                break;
-            case json::parse_event_t::key:
-                if (!open_objects.back().insert(parsed.get<std::string>()).second)
-                    throw DuplicateName{parsed.get<std::string>(), array_body ? points - 1 : -1};
-                break;
-            default:
-                break;
+// What a field's JSON value is, as the point reads it: a text (a string, or a number's
+// digits) or something it refuses.
+enum class ValueKind { Text, NotTextOrNumber, NotFinite };
+
+// The body read event by event (nlohmann's SAX interface), without a tree: each point's
+// fields are gathered as texts and read as the point is closed. Every object's names are
+// checked as they come, so that a name given twice is refused where it stands (before a
+// later syntax error), and the problems after the parse come in the order a whole tree
+// would have given them: the body not a point or an array, then too many points, then the
+// first point with a problem.
+class PointsReader {
+public:
+    explicit PointsReader(std::string_view body) {
+        // Every point opens a brace: their count bounds the points, and the vector of points
+        // is sized once instead of being moved at every doubling.
+        const auto braces = static_cast<std::size_t>(std::count(body.begin(), body.end(), '{'));
+        request_.points.reserve(std::min(braces, max_points_per_request));
+    }
+
+    // The nlohmann SAX interface. Returning false stops the parse.
+    bool null() { return scalar(ValueKind::NotTextOrNumber, {}); }
+    bool boolean(bool) { return scalar(ValueKind::NotTextOrNumber, {}); }
+    bool number_integer(std::int64_t value) { return scalar(ValueKind::Text, std::to_string(value)); }
+    bool number_unsigned(std::uint64_t value) { return scalar(ValueKind::Text, std::to_string(value)); }
+    bool number_float(double value, std::string_view) {
+        // The parser refuses a number beyond the doubles before it gets here; were one to
+        // come, it is refused as infinite.
+        if (!std::isfinite(value)) return scalar(ValueKind::NotFinite, {});
+        return scalar(ValueKind::Text, shortest_text(value));
+    }
+    bool string(std::string_view value) { return scalar(ValueKind::Text, value); }
+    bool binary(json::binary_t&) { return scalar(ValueKind::NotTextOrNumber, {}); }
+
+    bool start_object(std::size_t) {
+        const bool item = is_item();
+        if (open_.empty()) {
+            collecting_ = true;
+            point_depth_ = 1;
+        } else if (item) {
+            ++objects_in_array_;
+            // Past the first problem, or past the number of points taken, the points are
+            // only parsed: the answer is that problem.
+            collecting_ = !problem_ && items_ <= max_points_per_request;
+            point_depth_ = 2;
+        } else if (in_point_member()) {
+            kinds_[used_ - 1] = ValueKind::NotTextOrNumber;
+        }
+        open_.push_back(true);
+        if (names_.size() < ++objects_open_) names_.emplace_back();
+        names_[objects_open_ - 1].clear();
+        return true;
+    }
+
+    bool key(std::string_view name) {
+        const bool unique = collecting_ && open_.size() == point_depth_ ? new_point_name(name)
+                                                                        : names_[objects_open_ - 1].insert(name);
+        if (!unique) {
+            // The index counts the objects of the array opened so far, as the check of names
+            // has always counted them.
+            duplicate_.emplace(request_error::duplicate_field(name));
+            if (array_body_ && objects_in_array_ > 0) *duplicate_ = at_index(*duplicate_, objects_in_array_ - 1);
+            return false;
         }
         return true;
-    });
-}
+    }
+
+    bool end_object() {
+        if (collecting_ && open_.size() == point_depth_) {
+            collecting_ = false;
+            close_point();
+        }
+        open_.pop_back();
+        --objects_open_;
+        return true;
+    }
+
+    bool start_array(std::size_t) {
+        if (open_.empty()) {
+            array_body_ = true;
+            request_.is_array = true;
+        } else if (is_item()) {
+            not_a_point();
+        } else if (in_point_member()) {
+            kinds_[used_ - 1] = ValueKind::NotTextOrNumber;
+        }
+        open_.push_back(false);
+        return true;
+    }
+
+    bool end_array() {
+        open_.pop_back();
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+        syntax_.emplace(request_error::bad_json(error.what()));
+        return false;
+    }
+
+    std::variant<PointsRequest, RequestError> result() {
+        if (syntax_) return *syntax_;
+        if (duplicate_) return *duplicate_;
+        if (!array_body_) {
+            if (problem_) return *problem_;
+            if (request_.points.empty()) return request_error::not_a_point(0);
+            return std::move(request_);
+        }
+        if (items_ > max_points_per_request) return request_error::too_many_points(items_);
+        if (problem_) return *problem_;
+        return std::move(request_);
+    }
+
+private:
+    // Whether the value about to open or be read is an item of the body's array (counted).
+    bool is_item() {
+        if (!array_body_ || open_.size() != 1) return false;
+        ++items_;
+        return true;
+    }
+
+    // Whether the value about to be read is a field's value in the point being gathered.
+    bool in_point_member() const { return collecting_ && open_.size() == point_depth_; }
+
+    bool scalar(ValueKind kind, std::string_view text) {
+        if (is_item()) {
+            not_a_point();
+        } else if (in_point_member()) {
+            kinds_[used_ - 1] = kind;
+            fields_[used_ - 1].text = text;
+        }
+        return true;
+    }
+
+    void not_a_point() {
+        if (!problem_) problem_.emplace(request_error::not_a_point(items_ - 1));
+    }
+
+    // A name of the point being gathered, and whether it is new: the point's fields are the
+    // names read so far, compared one by one, until there are more than a point ever has.
+    bool new_point_name(std::string_view name) {
+        NameSet& many = names_[objects_open_ - 1];
+        if (used_ < few_names) {
+            for (std::size_t i = 0; i < used_; ++i) {
+                if (fields_[i].name == name) return false;
+            }
+        } else {
+            if (used_ == few_names) {
+                for (std::size_t i = 0; i < used_; ++i) many.insert(fields_[i].name);
+            }
+            if (!many.insert(name)) return false;
+        }
+        // The fields are kept from point to point, their strings reused.
+        if (used_ == fields_.size()) {
+            fields_.emplace_back();
+            kinds_.emplace_back();
+        }
+        fields_[used_].name = name;
+        fields_[used_].text.clear();
+        kinds_[used_] = ValueKind::Text;
+        ++used_;
+        return true;
+    }
+
+    void close_point() {
+        const std::span<const FieldText> fields(fields_.data(), used_);
+        const bool texts = std::all_of(kinds_.begin(), kinds_.begin() + static_cast<std::ptrdiff_t>(used_),
+                                       [](ValueKind k) { return k == ValueKind::Text; });
+        used_ = 0;
+        if (texts) {
+            // A point read well reads the same in any order of its fields.
+            auto point = read_point(fields);
+            if (auto* p = std::get_if<PointInput>(&point)) {
+                request_.points.push_back(std::move(*p));
+                return;
+            }
+        }
+        RequestError problem = first_problem(fields);
+        problem_.emplace(array_body_ ? at_index(std::move(problem), items_ - 1) : std::move(problem));
+    }
+
+    // The problem of a point that has one, as a tree's object would give it: the fields in
+    // the order of their names, the first that is not a text or a number, else the first
+    // problem read_point finds in that order.
+    RequestError first_problem(std::span<const FieldText> fields) const {
+        std::vector<std::size_t> order(fields.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return fields[a].name < fields[b].name; });
+        FieldTexts sorted;
+        for (const std::size_t i : order) {
+            if (kinds_[i] == ValueKind::NotTextOrNumber) return request_error::not_text_or_number(fields[i].name);
+            if (kinds_[i] == ValueKind::NotFinite) return request_error::infinite_number(fields[i].name);
+            sorted.push_back(fields[i]);
+        }
+        return std::get<RequestError>(read_point(sorted));
+    }
+
+    PointsRequest request_;
+    std::vector<bool> open_;           // the open containers, true for an object
+    std::vector<NameSet> names_;       // the names of each open object, innermost last
+    std::size_t objects_open_ = 0;
+    bool array_body_ = false;
+    std::size_t items_ = 0;            // the items of the body's array so far
+    std::size_t objects_in_array_ = 0;
+    bool collecting_ = false;          // gathering the fields of a point
+    std::size_t point_depth_ = 0;      // open containers while inside that point
+    static constexpr std::size_t few_names = 32;
+    FieldTexts fields_;                // the point's fields: the first used_
+    std::vector<ValueKind> kinds_;     // and what their values are
+    std::size_t used_ = 0;
+    std::optional<RequestError> syntax_, duplicate_, problem_;
+};
+
+// The bodies clients send, read without nlohmann's lexer, which keeps every byte it reads
+// for its error messages and costs a third of a request of a thousand points: plain ASCII
+// strings without escapes, integers of at most 18 digits, decimals, literals and
+// containers a few levels deep, fed to the same reader in the order nlohmann's parser
+// would feed them (a key before its colon is looked at). Anything else, well-formed or
+// not (an escape, a byte beyond ASCII, a long integer, a byte order mark, a syntax error),
+// is left to nlohmann's parser from the start, with a new reader, so that its words and
+// positions stay those of every malformed body.
+class QuickJson {
+public:
+    QuickJson(std::string_view text, PointsReader& reader)
+        : p_(text.data()), end_(text.data() + text.size()), reader_(reader) {}
+
+    // Whether the body was read whole (or the reader stopped at a name given twice); false
+    // leaves it to the parser.
+    bool read() {
+        if (!value(0)) return false;
+        if (stopped_) return true;
+        skip_blanks();
+        return p_ == end_;
+    }
+
+private:
+    static constexpr int max_depth = 16;
+
+    void skip_blanks() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+    }
+
+    static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+    bool value(int depth) {
+        skip_blanks();
+        if (p_ == end_) return false;
+        switch (*p_) {
+            case '{': return object(depth);
+            case '[': return array(depth);
+            case '"': {
+                std::string_view text;
+                return plain_string(text) && reader_.string(text);
+            }
+            case 't': return literal("true") && reader_.boolean(true);
+            case 'f': return literal("false") && reader_.boolean(false);
+            case 'n': return literal("null") && reader_.null();
+            default: return number();
+        }
+    }
+
+    bool literal(std::string_view word) {
+        if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word)
+            return false;
+        p_ += word.size();
+        return true;
+    }
+
+    bool plain_string(std::string_view& text) {
+        const char* start = ++p_;
+        for (; p_ != end_; ++p_) {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                text = std::string_view(start, static_cast<std::size_t>(p_ - start));
+                ++p_;
+                return true;
+            }
+            if (c < 0x20 || c >= 0x80 || c == '\\') return false;
+        }
+        return false;
+    }
+
+    // JSON's number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, an integer without a
+    // fraction or exponent (unsigned without a minus), as nlohmann's lexer tells them apart.
+    bool number() {
+        const char* start = p_;
+        const bool negative = *p_ == '-';
+        if (negative) ++p_;
+        if (p_ == end_ || !digit(*p_)) return false;
+        if (*p_ == '0') {
+            ++p_;
+        } else {
+            while (p_ != end_ && digit(*p_)) ++p_;
+        }
+        const char* integer_end = p_;
+        if (p_ != end_ && *p_ == '.') {
+            ++p_;
+            if (p_ == end_ || !digit(*p_)) return false;
+            while (p_ != end_ && digit(*p_)) ++p_;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (p_ == end_ || !digit(*p_)) return false;
+            while (p_ != end_ && digit(*p_)) ++p_;
+        }
+        if (p_ == integer_end) {
+            // 18 digits fit either integer; a longer one the parser reads (as a double
+            // when it is beyond them).
+            const char* digits = start + (negative ? 1 : 0);
+            if (integer_end - digits > 18) return false;
+            std::uint64_t v = 0;
+            for (const char* d = digits; d != integer_end; ++d) v = v * 10 + static_cast<std::uint64_t>(*d - '0');
+            return negative ? reader_.number_integer(-static_cast<std::int64_t>(v)) : reader_.number_unsigned(v);
+        }
+        // Correctly rounded, as the C library's strtod that nlohmann calls; one out of range
+        // (beyond the doubles, or below the least) is the parser's to refuse or round.
+        double v = 0.0;
+        const auto [end, error] = std::from_chars(start, p_, v);
+        if (error != std::errc{} || end != p_) return false;
+        return reader_.number_float(v, std::string_view(start, static_cast<std::size_t>(p_ - start)));
+    }
+
+    bool object(int depth) {
+        if (depth >= max_depth) return false;
+        ++p_;
+        reader_.start_object(static_cast<std::size_t>(-1));
+        skip_blanks();
+        if (p_ != end_ && *p_ == '}') {
+            ++p_;
+            return reader_.end_object();
+        }
+        for (;;) {
+            std::string_view name;
+            if (p_ == end_ || *p_ != '"' || !plain_string(name)) return false;
+            if (!reader_.key(name)) {
+                stopped_ = true;
+                return true;
+            }
+            skip_blanks();
+            if (p_ == end_ || *p_ != ':') return false;
+            ++p_;
+            if (!value(depth + 1)) return false;
+            if (stopped_) return true;
+            skip_blanks();
+            if (p_ == end_) return false;
+            if (*p_ == '}') {
+                ++p_;
+                return reader_.end_object();
+            }
+            if (*p_ != ',') return false;
+            ++p_;
+            skip_blanks();
+        }
+    }
+
+    bool array(int depth) {
+        if (depth >= max_depth) return false;
+        ++p_;
+        reader_.start_array(static_cast<std::size_t>(-1));
+        skip_blanks();
+        if (p_ != end_ && *p_ == ']') {
+            ++p_;
+            return reader_.end_array();
+        }
+        for (;;) {
+            if (!value(depth + 1)) return false;
+            if (stopped_) return true;
+            skip_blanks();
+            if (p_ == end_) return false;
+            if (*p_ == ']') {
+                ++p_;
+                return reader_.end_array();
+            }
+            if (*p_ != ',') return false;
+            ++p_;
+        }
+    }
+
+    const char* p_;
+    const char* end_;
+    PointsReader& reader_;
+    bool stopped_ = false;  // the reader refused a name given twice: the answer is that
+};
 
 }  // namespace
 
 std::variant<PointsRequest, RequestError> read_points_json(std::string_view body) {
-    json document;
-    try {
-        document = parse_without_duplicates(body);
-    } catch (const json::exception& e) {
-        return request_error::bad_json(e.what());
-    } catch (const DuplicateName& duplicate) {
-        const RequestError error = request_error::duplicate_field(duplicate.name);
-        return duplicate.index < 0 ? error : at_index(error, static_cast<std::size_t>(duplicate.index));
+    {
+        PointsReader reader(body);
+        if (QuickJson(body, reader).read()) return reader.result();
     }
-    PointsRequest request;
-    if (document.is_object()) {
-        auto point = read_object(document);
-        if (auto* error = std::get_if<RequestError>(&point)) return *error;
-        request.points.push_back(std::get<PointInput>(std::move(point)));
-        return request;
-    }
-    if (!document.is_array()) return request_error::not_a_point(0);
-    if (document.size() > max_points_per_request) return request_error::too_many_points(document.size());
-    request.is_array = true;
-    request.points.reserve(document.size());
-    for (std::size_t i = 0; i < document.size(); ++i) {
-        if (!document[i].is_object()) return request_error::not_a_point(i);
-        auto point = read_object(document[i]);
-        if (auto* error = std::get_if<RequestError>(&point)) return at_index(*error, i);
-        request.points.push_back(std::get<PointInput>(std::move(point)));
-    }
-    return request;
+    PointsReader reader(body);
+    json::sax_parse(body.begin(), body.end(), &reader);
+    return reader.result();
 }
 
 }  // namespace karventolumis::web

@@ -70,7 +70,7 @@ struct Reader {
 
 }  // namespace
 
-std::variant<PointInput, RequestError> read_point(const FieldTexts& fields) {
+std::variant<PointInput, RequestError> read_point(std::span<const FieldText> fields) {
     Reader r;
     for (const FieldText& f : fields) {
         const auto field = field_named(f.name);

@@ -4,6 +4,7 @@
 // on the decimal digits) and the salt of the function, each field checked.
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -41,6 +42,9 @@ std::string_view trimmed(std::string_view text);
 // in two units, a field missing or not read by the function, a text that is not a plain
 // decimal, a number beyond the double (or, for the salinity, the float) range. Blanks and
 // tabs around a text are ignored.
-std::variant<PointInput, RequestError> read_point(const FieldTexts& fields);
+std::variant<PointInput, RequestError> read_point(std::span<const FieldText> fields);
+inline std::variant<PointInput, RequestError> read_point(const FieldTexts& fields) {
+    return read_point(std::span<const FieldText>(fields));
+}
 
 }  // namespace karventolumis::web
