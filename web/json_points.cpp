@@ -1,7 +1,6 @@
 #include "web/json_points.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -35,22 +34,22 @@ public:
         many_.clear();
     }
     // False when the name was there already.
-    bool insert(std::string_view name) {
+    bool insert(const std::string& name) {
         if (many_.empty()) {
             if (std::find(few_.begin(), few_.end(), name) != few_.end()) return false;
             if (few_.size() < few_limit) {
-                few_.emplace_back(name);
+                few_.push_back(name);
                 return true;
             }
             many_.insert(few_.begin(), few_.end());
         }
-        return many_.emplace(name).second;
+        return many_.insert(name).second;
     }
 
 private:
     static constexpr std::size_t few_limit = 32;
     std::vector<std::string> few_;
-    std::set<std::string, std::less<>> many_;
+    std::set<std::string> many_;
 };
 
 // What a field's JSON value is, as the point reads it: a text (a string, or a number's
@@ -77,13 +76,13 @@ public:
     bool boolean(bool) { return scalar(ValueKind::NotTextOrNumber, {}); }
     bool number_integer(std::int64_t value) { return scalar(ValueKind::Text, std::to_string(value)); }
     bool number_unsigned(std::uint64_t value) { return scalar(ValueKind::Text, std::to_string(value)); }
-    bool number_float(double value, std::string_view) {
+    bool number_float(double value, const std::string&) {
         // The parser refuses a number beyond the doubles before it gets here; were one to
         // come, it is refused as infinite.
         if (!std::isfinite(value)) return scalar(ValueKind::NotFinite, {});
         return scalar(ValueKind::Text, shortest_text(value));
     }
-    bool string(std::string_view value) { return scalar(ValueKind::Text, value); }
+    bool string(std::string& value) { return scalar(ValueKind::Text, value); }
     bool binary(json::binary_t&) { return scalar(ValueKind::NotTextOrNumber, {}); }
 
     bool start_object(std::size_t) {
@@ -106,7 +105,7 @@ public:
         return true;
     }
 
-    bool key(std::string_view name) {
+    bool key(std::string& name) {
         const bool unique = collecting_ && open_.size() == point_depth_ ? new_point_name(name)
                                                                         : names_[objects_open_ - 1].insert(name);
         if (!unique) {
@@ -176,7 +175,7 @@ private:
     // Whether the value about to be read is a field's value in the point being gathered.
     bool in_point_member() const { return collecting_ && open_.size() == point_depth_; }
 
-    bool scalar(ValueKind kind, std::string_view text) {
+    bool scalar(ValueKind kind, const std::string& text) {
         if (is_item()) {
             not_a_point();
         } else if (in_point_member()) {
@@ -192,7 +191,7 @@ private:
 
     // A name of the point being gathered, and whether it is new: the point's fields are the
     // names read so far, compared one by one, until there are more than a point ever has.
-    bool new_point_name(std::string_view name) {
+    bool new_point_name(const std::string& name) {
         NameSet& many = names_[objects_open_ - 1];
         if (used_ < few_names) {
             for (std::size_t i = 0; i < used_; ++i) {
@@ -266,185 +265,9 @@ private:
     std::optional<RequestError> syntax_, duplicate_, problem_;
 };
 
-// The bodies clients send, read without nlohmann's lexer, which keeps every byte it reads
-// for its error messages and costs a third of a request of a thousand points: plain ASCII
-// strings without escapes, integers of at most 18 digits, decimals, literals and
-// containers a few levels deep, fed to the same reader in the order nlohmann's parser
-// would feed them (a key before its colon is looked at). Anything else, well-formed or
-// not (an escape, a byte beyond ASCII, a long integer, a byte order mark, a syntax error),
-// is left to nlohmann's parser from the start, with a new reader, so that its words and
-// positions stay those of every malformed body.
-class QuickJson {
-public:
-    QuickJson(std::string_view text, PointsReader& reader)
-        : p_(text.data()), end_(text.data() + text.size()), reader_(reader) {}
-
-    // Whether the body was read whole (or the reader stopped at a name given twice); false
-    // leaves it to the parser.
-    bool read() {
-        if (!value(0)) return false;
-        if (stopped_) return true;
-        skip_blanks();
-        return p_ == end_;
-    }
-
-private:
-    static constexpr int max_depth = 16;
-
-    void skip_blanks() {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
-    }
-
-    static bool digit(char c) { return c >= '0' && c <= '9'; }
-
-    bool value(int depth) {
-        skip_blanks();
-        if (p_ == end_) return false;
-        switch (*p_) {
-            case '{': return object(depth);
-            case '[': return array(depth);
-            case '"': {
-                std::string_view text;
-                return plain_string(text) && reader_.string(text);
-            }
-            case 't': return literal("true") && reader_.boolean(true);
-            case 'f': return literal("false") && reader_.boolean(false);
-            case 'n': return literal("null") && reader_.null();
-            default: return number();
-        }
-    }
-
-    bool literal(std::string_view word) {
-        if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word)
-            return false;
-        p_ += word.size();
-        return true;
-    }
-
-    bool plain_string(std::string_view& text) {
-        const char* start = ++p_;
-        for (; p_ != end_; ++p_) {
-            const auto c = static_cast<unsigned char>(*p_);
-            if (c == '"') {
-                text = std::string_view(start, static_cast<std::size_t>(p_ - start));
-                ++p_;
-                return true;
-            }
-            if (c < 0x20 || c >= 0x80 || c == '\\') return false;
-        }
-        return false;
-    }
-
-    // JSON's number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, an integer without a
-    // fraction or exponent (unsigned without a minus), as nlohmann's lexer tells them apart.
-    bool number() {
-        const char* start = p_;
-        const bool negative = *p_ == '-';
-        if (negative) ++p_;
-        if (p_ == end_ || !digit(*p_)) return false;
-        if (*p_ == '0') {
-            ++p_;
-        } else {
-            while (p_ != end_ && digit(*p_)) ++p_;
-        }
-        const char* integer_end = p_;
-        if (p_ != end_ && *p_ == '.') {
-            ++p_;
-            if (p_ == end_ || !digit(*p_)) return false;
-            while (p_ != end_ && digit(*p_)) ++p_;
-        }
-        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-            ++p_;
-            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-            if (p_ == end_ || !digit(*p_)) return false;
-            while (p_ != end_ && digit(*p_)) ++p_;
-        }
-        if (p_ == integer_end) {
-            // 18 digits fit either integer; a longer one the parser reads (as a double
-            // when it is beyond them).
-            const char* digits = start + (negative ? 1 : 0);
-            if (integer_end - digits > 18) return false;
-            std::uint64_t v = 0;
-            for (const char* d = digits; d != integer_end; ++d) v = v * 10 + static_cast<std::uint64_t>(*d - '0');
-            return negative ? reader_.number_integer(-static_cast<std::int64_t>(v)) : reader_.number_unsigned(v);
-        }
-        // Correctly rounded, as the C library's strtod that nlohmann calls; one out of range
-        // (beyond the doubles, or below the least) is the parser's to refuse or round.
-        double v = 0.0;
-        const auto [end, error] = std::from_chars(start, p_, v);
-        if (error != std::errc{} || end != p_) return false;
-        return reader_.number_float(v, std::string_view(start, static_cast<std::size_t>(p_ - start)));
-    }
-
-    bool object(int depth) {
-        if (depth >= max_depth) return false;
-        ++p_;
-        reader_.start_object(static_cast<std::size_t>(-1));
-        skip_blanks();
-        if (p_ != end_ && *p_ == '}') {
-            ++p_;
-            return reader_.end_object();
-        }
-        for (;;) {
-            std::string_view name;
-            if (p_ == end_ || *p_ != '"' || !plain_string(name)) return false;
-            if (!reader_.key(name)) {
-                stopped_ = true;
-                return true;
-            }
-            skip_blanks();
-            if (p_ == end_ || *p_ != ':') return false;
-            ++p_;
-            if (!value(depth + 1)) return false;
-            if (stopped_) return true;
-            skip_blanks();
-            if (p_ == end_) return false;
-            if (*p_ == '}') {
-                ++p_;
-                return reader_.end_object();
-            }
-            if (*p_ != ',') return false;
-            ++p_;
-            skip_blanks();
-        }
-    }
-
-    bool array(int depth) {
-        if (depth >= max_depth) return false;
-        ++p_;
-        reader_.start_array(static_cast<std::size_t>(-1));
-        skip_blanks();
-        if (p_ != end_ && *p_ == ']') {
-            ++p_;
-            return reader_.end_array();
-        }
-        for (;;) {
-            if (!value(depth + 1)) return false;
-            if (stopped_) return true;
-            skip_blanks();
-            if (p_ == end_) return false;
-            if (*p_ == ']') {
-                ++p_;
-                return reader_.end_array();
-            }
-            if (*p_ != ',') return false;
-            ++p_;
-        }
-    }
-
-    const char* p_;
-    const char* end_;
-    PointsReader& reader_;
-    bool stopped_ = false;  // the reader refused a name given twice: the answer is that
-};
-
 }  // namespace
 
 std::variant<PointsRequest, RequestError> read_points_json(std::string_view body) {
-    {
-        PointsReader reader(body);
-        if (QuickJson(body, reader).read()) return reader.result();
-    }
     PointsReader reader(body);
     json::sax_parse(body.begin(), body.end(), &reader);
     return reader.result();
