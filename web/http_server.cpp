@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/string.hpp>
@@ -110,7 +111,7 @@ private:
     // A request that takes long to answer is computed on the pool, away from the threads
     // that read and write, so that it never stalls other connections' reads (nor lets their
     // deadlines pass while their bytes wait unread); the request has no deadline while it
-    // waits there, and its answer is written on the connection's strand. A quick one is
+    // waits there, and its answer is written on the connection's own loop. A quick one is
     // answered where it was read, sparing the two hand-overs.
     void on_body(beast::error_code ec) {
         if (ec) return on_read_error(ec);
@@ -227,14 +228,38 @@ private:
 struct HttpServer::State {
     HttpHandlers handlers;
     unsigned threads;
-    asio::io_context io{static_cast<int>(threads)};
-    tcp::acceptor acceptor{io};
-    asio::steady_timer accept_retry{io};
+    // One event loop a thread, each connection on one of them, given out in turn: a
+    // connection's reads, writes and deadlines then complete on the one thread that waits
+    // for them. With one loop shared by every thread, each completion woke idle threads
+    // to look for work (some forty futex calls a request on one keep-alive connection), and
+    // a single point took about 170 us where a694d4d's server took 100.
+    std::vector<std::unique_ptr<asio::io_context>> loops = make_loops(threads);
+    // Kept until stop(), so that a loop with no connection yet waits for one.
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keep_running =
+        guards(loops);
+    std::size_t next_loop = 0;
+    tcp::acceptor acceptor{*loops.front()};
+    asio::steady_timer accept_retry{*loops.front()};
     // Destroyed first: a computation under way ends before the connections it holds.
     asio::thread_pool compute{threads};
 
+    static std::vector<std::unique_ptr<asio::io_context>> make_loops(unsigned n) {
+        std::vector<std::unique_ptr<asio::io_context>> made;
+        for (unsigned i = 0; i < n; ++i) made.push_back(std::make_unique<asio::io_context>(1));
+        return made;
+    }
+
+    static std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards(
+        const std::vector<std::unique_ptr<asio::io_context>>& of) {
+        std::vector<asio::executor_work_guard<asio::io_context::executor_type>> made;
+        for (const auto& loop : of) made.push_back(asio::make_work_guard(*loop));
+        return made;
+    }
+
     void accept() {
-        acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+        asio::io_context& loop = *loops[next_loop];
+        next_loop = (next_loop + 1) % loops.size();
+        acceptor.async_accept(loop, [this](beast::error_code ec, tcp::socket socket) {
             if (ec == asio::error::operation_aborted) return;
             if (ec) {
                 // Out of descriptors, or a connection gone before it was taken: try again in
@@ -270,7 +295,7 @@ HttpServer::~HttpServer() = default;
 
 int HttpServer::listen(const std::string& host, int port, std::string& failure) {
     beast::error_code ec;
-    tcp::resolver resolver(state_->io);
+    tcp::resolver resolver(*state_->loops.front());
     const auto endpoints = resolver.resolve(host, std::to_string(port),
                                             tcp::resolver::passive | tcp::resolver::numeric_service, ec);
     if (ec) {
@@ -309,13 +334,15 @@ bool HttpServer::loopback_only() const {
 
 void HttpServer::run() {
     std::vector<std::thread> more;
-    for (unsigned i = 1; i < state_->threads; ++i) more.emplace_back([this] { state_->io.run(); });
-    state_->io.run();
+    for (std::size_t i = 1; i < state_->loops.size(); ++i) {
+        more.emplace_back([loop = state_->loops[i].get()] { loop->run(); });
+    }
+    state_->loops.front()->run();
     for (std::thread& t : more) t.join();
 }
 
 void HttpServer::stop() {
-    state_->io.stop();
+    for (const auto& loop : state_->loops) loop->stop();
     state_->compute.stop();
 }
 
