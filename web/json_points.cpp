@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "web/point_results.h"
+#include "web/json_writer.h"
 
 namespace karventolumis::web {
 

@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "web/point_results.h"
-
 namespace karventolumis::web {
 
 namespace {
@@ -93,6 +91,18 @@ void append_json_string(std::string& out, std::string_view text) {
     }
     out.append(text.data() + plain, n - plain);
     out += '"';
+}
+
+void append_shortest_text(std::string& out, double value) {
+    char text[40];
+    const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+    out.append(text, static_cast<std::size_t>(end - text));
+}
+
+std::string shortest_text(double value) {
+    std::string text;
+    append_shortest_text(text, value);
+    return text;
 }
 
 void append_json_number(std::string& out, double value) {

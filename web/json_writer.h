@@ -19,6 +19,11 @@ void append_json_string(std::string& out, std::string_view text);
 // Appends the shortest text of a finite number, null otherwise.
 void append_json_number(std::string& out, double value);
 
+// The shortest text that reads back as the same double (std::to_chars), as the batch program
+// writes m_CO2: appended to `out`, or as a string of its own.
+void append_shortest_text(std::string& out, double value);
+std::string shortest_text(double value);
+
 // Objects and arrays in order: key() before each value of an object; the commas are the
 // writer's. The caller opens and closes in the right order.
 class JsonWriter {

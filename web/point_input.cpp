@@ -6,7 +6,7 @@
 #include "point_text/number_text.h"
 #include "point_text/unit_text.h"
 #include "web/point_fields.h"
-#include "web/point_results.h"
+#include "web/json_writer.h"
 
 namespace karventolumis::web {
 

@@ -1,6 +1,5 @@
 #include "web/point_results.h"
 
-#include <charconv>
 
 #include "model/co2_blocks.h"
 #include "model/co2_fugacity.h"
@@ -115,18 +114,6 @@ std::vector<Co2Outcome> evaluate_points(std::span<const PointInput> points) {
             outcomes[i] = outcome;
         });
     return outcomes;
-}
-
-std::string shortest_text(double value) {
-    std::string text;
-    append_shortest_text(text, value);
-    return text;
-}
-
-void append_shortest_text(std::string& out, double value) {
-    char text[40];
-    const char* end = std::to_chars(text, text + sizeof text, value).ptr;
-    out.append(text, static_cast<std::size_t>(end - text));
 }
 
 std::string console_molality_text(double m_CO2) {

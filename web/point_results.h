@@ -15,11 +15,6 @@ namespace karventolumis::web {
 // Evaluates every point with the library's array entry point.
 std::vector<Co2Outcome> evaluate_points(std::span<const PointInput> points);
 
-// The shortest text that reads back as the same double (std::to_chars), as the batch program
-// writes m_CO2; append_shortest_text writes it at the end of `out`.
-std::string shortest_text(double value);
-void append_shortest_text(std::string& out, double value);
-
 // The console's printed text of a molality: its 10-wide field with 4 decimals, blanks
 // dropped, as the console prints it (".9356", no leading zero below 1).
 std::string console_molality_text(double m_CO2);

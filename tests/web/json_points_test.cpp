@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "web/json_points.h"
+#include "web/json_writer.h"
 #include "web/point_results.h"
 
 namespace karventolumis::web {

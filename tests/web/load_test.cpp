@@ -24,6 +24,7 @@
 
 #include "web/api_server.h"
 #include "point_text/number_text.h"
+#include "web/json_writer.h"
 #include "web/point_results.h"
 #include "point_text/status_words.h"
 

@@ -7,6 +7,7 @@
 
 #include "dialogue/dialogue_texts.h"
 #include "web/point_input.h"
+#include "web/json_writer.h"
 #include "web/point_results.h"
 
 namespace karventolumis::web {
