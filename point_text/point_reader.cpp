@@ -92,19 +92,21 @@ std::optional<PointField> PointReader::field_at(std::size_t place) const {
     return std::nullopt;
 }
 
-std::optional<std::string> PointReader::table_problem() const {
+std::optional<PointProblem> PointReader::table_problem() const {
     if (place_of(PointField::Function) == no_place) {
-        return field_problem::missing_column(field_name(PointField::Function));
+        return problem(no_place, PointField::Function, PointProblemKind::MissingField,
+                       field_problem::missing_column(field_name(PointField::Function)));
     }
     if (!quantity_problem_) return std::nullopt;
-    if (quantity_problem_->kind == PointProblemKind::BothUnits) return quantity_problem_->words;
+    if (quantity_problem_->kind == PointProblemKind::BothUnits) return quantity_problem_;
+    PointProblem missing = *quantity_problem_;
     for (const auto& [first, second] : unit_pairs) {
-        if (first == quantity_problem_->subject) {
-            return field_problem::missing_column(std::string(field_name(first)) + " or " +
-                                                 std::string(field_name(second)));
+        if (first == missing.subject) {
+            missing.words = field_problem::missing_column(std::string(field_name(first)) +
+                                                          " or " + std::string(field_name(second)));
         }
     }
-    return std::nullopt;
+    return missing;
 }
 
 // A field asked for: "a column m_NaCl" or "m_NaCl"; a quantity in either of its units,

@@ -95,10 +95,10 @@ public:
     const std::vector<std::array<std::size_t, 2>>& second_names() const { return seconds_; }
 
     // What a table lacks before any row is read: a function column, a temperature or a
-    // pressure column (in either unit), or it has a quantity in two units. Words of a table
-    // ("no column function; every table has ...", "both T_K (column 2) and T_C (column 3);
-    // ..."). A request checks the same point by point through read().
-    std::optional<std::string> table_problem() const;
+    // pressure column (in either unit) (MissingField), or it has a quantity in two units
+    // (BothUnits). Words of a table ("no column function; every table has ...", "both T_K
+    // (column 2) and T_C (column 3); ..."). A request meets the same point by point in read().
+    std::optional<PointProblem> table_problem() const;
 
     // The temperature and pressure fields read (T_K or T_C, P_bar or P_MPa), and so the
     // units that a note on the point speaks in.

@@ -118,8 +118,8 @@ bool Table::read_header(const CsvRecord& header, TableSummary& summary) {
                                        ", not read; column " + std::to_string(first + 1) + " is");
         ++summary.header_errors;
     }
-    if (const std::optional<std::string> problem = reader_->table_problem()) {
-        diagnostics_.message("line " + std::to_string(header.line) + ": " + *problem);
+    if (const std::optional<PointProblem> problem = reader_->table_problem()) {
+        diagnostics_.message("line " + std::to_string(header.line) + ": " + problem->words);
         return false;
     }
     header_fields_.assign(header.fields.begin(), header.fields.end());
