@@ -60,7 +60,9 @@ private:
 };
 
 // One CSV field: as it is, or in double quotes (quotes inside doubled) when it holds the
-// separator, a quote or a line end.
+// separator, a quote or a line end, or begins with the byte order mark. The one rule for
+// every table written, a file's and a web answer's.
 void append_csv_field(OutputBuffer& out, std::string_view field, char separator = ',');
+void append_csv_field(std::string& out, std::string_view field, char separator = ',');
 
 }  // namespace karventolumis::batch
