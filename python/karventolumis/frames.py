@@ -45,7 +45,8 @@ def evaluate(frame, *, threads=1):
         the decimal digits; a T_C or P_MPa text is converted to K or bar on its digits
         (t + 273.15, p x 10) before that one rounding, so '25.37' degrees Celsius is
         exactly the double of '298.52' K. Numbers in T_C or P_MPa columns are converted
-        in double arithmetic (T_C + 273.15, 10 x P_MPa), as in co2_molality.
+        by the same rule on the decimal each prints as (its shortest text), as in
+        co2_molality: the number 25.37 gives what the text '25.37' gives.
     threads : int, default 1
         Threads that share the evaluation of large tables, capped as in co2_molality (at
         the blocks of 262144 rows there are and at 4 per core); Ctrl+C stops it between
@@ -264,8 +265,8 @@ def _text_cells(column):
 
 
 # How a column's numbers are read: text by the library as the batch program reads the
-# field's column (parse_cells), numbers by the same conversion in double arithmetic.
-_NUMBER_UNIT = {"T_C": lambda v: v + 273.15, "P_MPa": lambda v: v * 10.0}
+# field's column (parse_cells), numbers by the same unit rule on their shortest text.
+_NUMBER_UNIT = {"T_C": _core.kelvin_of_celsius, "P_MPa": _core.bar_of_megapascal}
 # The fields read in single precision, as the console reads the salinity.
 _SINGLE_PRECISION = {f["name"] for f in _core.point_fields() if f["precision"] == "real32"}
 # parse_texts's error code of a number beyond a precision's range.

@@ -20,6 +20,7 @@
 #include "point_text/number_text.h"
 #include "point_text/unit_text.h"
 #include "molality_loops.h"
+#include "unit_loops.h"
 #include "status_codes.h"
 #include "point_text/point_fields.h"
 #include "point_text/quoted_text.h"
@@ -117,6 +118,25 @@ UfuncDefinition definitions[] = {
                         "(m_CO2, Na, K, Mg, Ca, Cl, SO4) -> x_CO2\n\nMole fraction of CO2 in "
                         "the liquid.",
                         SolutionKind::Brine),
+    [] {
+        UfuncDefinition d{"kelvin_of_celsius",
+                          "(T_C) -> T_K\n\nDegrees Celsius to K by the unit rule on the shortest "
+                          "text of each double: T_C=25.37 gives the double of 298.52, exactly "
+                          "as the text '25.37' does. NaN stays NaN, infinities stay.",
+                          1, 1, {numpy_loop(kelvin_of_celsius_loop())}, {}};
+        set_types(d, {NPY_DOUBLE});
+        return d;
+    }(),
+    [] {
+        UfuncDefinition d{"bar_of_megapascal",
+                          "(P_MPa) -> P_bar\n\nMPa to bar by the unit rule on the shortest text "
+                          "of each double: P_MPa=20.01 gives the double of 200.1. NaN stays "
+                          "NaN; infinities, and values beyond the doubles once in bar, are "
+                          "infinities.",
+                          1, 1, {numpy_loop(bar_of_megapascal_loop())}, {}};
+        set_types(d, {NPY_DOUBLE});
+        return d;
+    }(),
     [] {
         UfuncDefinition d{"grams_per_kg_water",
                           "(m_CO2) -> g\n\nGrams of CO2 per kg of water: m_CO2 x 44.009 g/mol.",
