@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -50,16 +51,57 @@ struct ShortestDecimal {
     bool negative = false;
     Wide digits = 0;
     int power = 0;  // the value is (-1)^negative x digits x 10^power
-    std::array<char, 32> text{};
+    std::array<char, 32> text;  // written only when the text is needed
     std::size_t length = 0;
 
     std::string_view written() const { return {text.data(), length}; }
 };
 
-ShortestDecimal shortest_decimal(double value) {
-    ShortestDecimal d;
+// Whether doubles are rounded once, to nearest, in the double format itself: then an IEEE
+// operation on exact operands gives the nearest double (as read_short_decimal in
+// number_text.cpp requires too; with x87 arithmetic a quotient would be rounded twice).
+bool exact_operations_round_once() {
+    if constexpr (FLT_EVAL_METHOD != 0) return false;
+    return rounds_to_nearest();
+}
+
+// The shortest decimal of a double that a few decimals write, without writing its text: the
+// integer n = value x 10^k for k = 0, 1, ... up to most_short_decimals, when n / 10^k reads
+// back as the value. Below 10^15 no other decimal of at most 15 significant digits lies
+// within half a unit in the last place of the value (their spacing, at least 10^-14 of
+// its magnitude, exceeds the unit, at most 2^-52 of it), so n x 10^-k is the very value
+// of the shortest text, which has no more digits than n. False for other values; the
+// caller has checked exact_operations_round_once().
+constexpr int most_short_decimals = 8;
+constexpr double short_decimal_limit = 1e15;
+
+bool short_decimal(double value, ShortestDecimal& d) {
+    const double magnitude = std::fabs(value);
+    for (int k = 0; k <= most_short_decimals; ++k) {
+        const double n = magnitude * exact_powers_of_ten[static_cast<std::size_t>(k)];
+        if (!(n < short_decimal_limit)) return false;
+        const auto digits = static_cast<std::uint64_t>(n);
+        if (static_cast<double>(digits) == n &&
+            n / exact_powers_of_ten[static_cast<std::size_t>(k)] == magnitude) {
+            d.negative = std::signbit(value);
+            d.digits = digits;
+            d.power = -k;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Below 2^53 the fixed form, when shorter, writes the shortest digits too; the scientific
+// form alone is a little faster to write.
+constexpr double scientific_digits_limit = 9007199254740992.0;
+
+void write_shortest_decimal(double value, ShortestDecimal& d) {
     char* const begin = d.text.data();
-    const char* const end = std::to_chars(begin, begin + d.text.size(), value).ptr;
+    const char* const end =
+        std::fabs(value) < scientific_digits_limit
+            ? std::to_chars(begin, begin + d.text.size(), value, std::chars_format::scientific).ptr
+            : std::to_chars(begin, begin + d.text.size(), value).ptr;
     d.length = static_cast<std::size_t>(end - begin);
     // "[-]digits[.digits][e(+|-)digits]"
     const char* p = begin;
@@ -92,21 +134,65 @@ ShortestDecimal shortest_decimal(double value) {
     }
     d.digits = count <= 19 ? Wide{digits} : wide;
     d.power = exponent - fraction_digits;
-    return d;
 }
 
 // The double nearest to (-1)^negative x n x 10^power, n below 10^19 x 2^64. Where n and
 // 10^|power| are both doubles exactly, one IEEE operation on them rounds once to it (when
-// arithmetic rounds to nearest in the double format itself, as read_short_decimal in
-// number_text.cpp requires too); else the number reader reads "digits e power" from a
+// `round_once`: exact_operations_round_once(), asked once by the caller); else the number reader reads "digits e power" from a
 // buffer on the stack, as the unit rule on text does. Beyond the doubles: an infinity.
-double nearest(bool negative, Wide n, int power) {
-    if constexpr (FLT_EVAL_METHOD == 0) {
-        if (n <= (Wide{1} << 53) && power >= -22 && power <= 22 && rounds_to_nearest()) {
+int bit_length(Wide n) {
+    const auto high = static_cast<std::uint64_t>(n >> 64);
+    if (high != 0) return 128 - std::countl_zero(high);
+    return 64 - std::countl_zero(static_cast<std::uint64_t>(n));
+}
+
+// The double nearest to n / 10^k, n > 0, in integers: a quotient of 55 or 56 bits and the
+// remainder's sticky bit, rounded to 53 bits, ties to even. Nothing when the quotient's
+// numerator would not fit 128 bits (10^k beyond 10^21 with n small) or the result would
+// not be a normal double.
+bool integer_quotient(Wide n, int k, double& value) {
+    const Wide divisor = wide_powers_of_ten[static_cast<std::size_t>(k)];
+    const int shift = 55 + bit_length(divisor) - bit_length(n);  // 2^54 <= quotient < 2^56
+    Wide quotient;
+    bool sticky;
+    if (shift >= 0) {
+        if (bit_length(n) + shift > 127) return false;
+        const Wide numerator = n << shift;
+        quotient = numerator / divisor;
+        sticky = numerator != quotient * divisor;
+    } else {
+        if (bit_length(divisor) - shift > 127) return false;
+        const Wide scaled = divisor << -shift;
+        quotient = n / scaled;
+        sticky = n != quotient * scaled;
+    }
+    const int dropped = bit_length(quotient) - 53;  // 2 or 3
+    auto mantissa = static_cast<std::uint64_t>(quotient >> dropped);
+    const auto rest = static_cast<std::uint64_t>(quotient) & ((std::uint64_t{1} << dropped) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+    if (rest > half || (rest == half && (sticky || (mantissa & 1) != 0))) ++mantissa;
+    int exponent = dropped - shift;  // value = mantissa x 2^exponent, 2^52 <= mantissa <= 2^53
+    if (mantissa >> 53 != 0) {
+        mantissa >>= 1;
+        ++exponent;
+    }
+    const int biased = exponent + 52 + 1023;
+    if (biased < 1 || biased > 2046) return false;
+    value = std::bit_cast<double>((static_cast<std::uint64_t>(biased) << 52) |
+                                  (mantissa & ((std::uint64_t{1} << 52) - 1)));
+    return true;
+}
+
+double nearest(bool negative, Wide n, int power, bool round_once) {
+    if (round_once && power >= -22 && power <= 22) {
+        if (n <= (Wide{1} << 53)) {
             const auto m = static_cast<double>(static_cast<std::uint64_t>(n));
             const double v = power < 0 ? m / exact_powers_of_ten[static_cast<std::size_t>(-power)]
                                        : m * exact_powers_of_ten[static_cast<std::size_t>(power)];
             return negative ? -v : v;
+        }
+        if (power < 0) {
+            if (double v; integer_quotient(n, -power, v)) return negative ? -v : v;
         }
     }
     std::array<char, 64> text;
@@ -148,27 +234,32 @@ constexpr int zero_celsius_power = -2;
 
 double kelvin_of_celsius(double t_C) {
     if (!std::isfinite(t_C)) return t_C;  // NaN, and infinities that 273.15 does not move
-    const ShortestDecimal t = shortest_decimal(t_C);
+    const bool round_once = exact_operations_round_once();
+    ShortestDecimal t;
+    if (!round_once || !short_decimal(t_C, t)) write_shortest_decimal(t_C, t);
     const int power = std::min(t.power, zero_celsius_power);
     const int t_shift = t.power - power;
     const int zero_shift = zero_celsius_power - power;
     // Each term below 10^38, so their sum stays below 10^19 x 2^64.
     if (t_shift > 38 || t.digits >= wide_powers_of_ten[static_cast<std::size_t>(38 - t_shift)] ||
         zero_shift > 33) {
+        if (t.length == 0) write_shortest_decimal(t_C, t);
         return value_or_infinity(parse_temperature_K(t.written(), TemperatureUnit::Celsius),
                                  t.negative);
     }
     const Wide a = t.digits * wide_powers_of_ten[static_cast<std::size_t>(t_shift)];
     const Wide b = Wide{zero_celsius_digits} * wide_powers_of_ten[static_cast<std::size_t>(zero_shift)];
-    if (!t.negative) return nearest(false, a + b, power);
-    if (a > b) return nearest(true, a - b, power);
-    return nearest(false, b - a, power);  // -273.15 gives +0
+    if (!t.negative) return nearest(false, a + b, power, round_once);
+    if (a > b) return nearest(true, a - b, power, round_once);
+    return nearest(false, b - a, power, round_once);  // -273.15 gives +0
 }
 
 double bar_of_megapascal(double p_MPa) {
     if (!std::isfinite(p_MPa)) return p_MPa;
-    const ShortestDecimal p = shortest_decimal(p_MPa);
-    return nearest(p.negative, p.digits, p.power + 1);  // 1 MPa = 10 bar
+    const bool round_once = exact_operations_round_once();
+    ShortestDecimal p;
+    if (!round_once || !short_decimal(p_MPa, p)) write_shortest_decimal(p_MPa, p);
+    return nearest(p.negative, p.digits, p.power + 1, round_once);  // 1 MPa = 10 bar
 }
 
 }  // namespace karventolumis
