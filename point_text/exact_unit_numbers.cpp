@@ -96,20 +96,41 @@ bool short_decimal(double value, ShortestDecimal& d) {
 // form alone is a little faster to write.
 constexpr double scientific_digits_limit = 9007199254740992.0;
 
+// The exponent of a scientific text after its 'e', which to_chars always signs.
+int exponent_after(const char* p, const char* end) {
+    const bool negative = *p++ == '-';
+    int exponent = 0;
+    for (; p != end; ++p) exponent = exponent * 10 + (*p - '0');
+    return negative ? -exponent : exponent;
+}
+
 void write_shortest_decimal(double value, ShortestDecimal& d) {
     char* const begin = d.text.data();
-    const char* const end =
-        std::fabs(value) < scientific_digits_limit
-            ? std::to_chars(begin, begin + d.text.size(), value, std::chars_format::scientific).ptr
-            : std::to_chars(begin, begin + d.text.size(), value).ptr;
-    d.length = static_cast<std::size_t>(end - begin);
-    // "[-]digits[.digits][e(+|-)digits]"
     const char* p = begin;
+    if (std::fabs(value) < scientific_digits_limit) {
+        // "[-]d[.ddd]e(+|-)dd": at most 17 digits, which 64 bits hold.
+        const char* const end =
+            std::to_chars(begin, begin + d.text.size(), value, std::chars_format::scientific).ptr;
+        d.length = static_cast<std::size_t>(end - begin);
+        d.negative = *p == '-';
+        if (d.negative) ++p;
+        std::uint64_t digits = static_cast<std::uint64_t>(*p++ - '0');
+        int fraction_digits = 0;
+        if (*p == '.') {
+            for (++p; *p != 'e'; ++p, ++fraction_digits) {
+                digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+            }
+        }
+        d.digits = digits;
+        d.power = exponent_after(p + 1, end) - fraction_digits;
+        return;
+    }
+    // "[-]digits[.digits][e(+|-)digits]", up to 22 digits.
+    const char* const end = std::to_chars(begin, begin + d.text.size(), value).ptr;
+    d.length = static_cast<std::size_t>(end - begin);
     d.negative = *p == '-';
     if (d.negative) ++p;
-    std::uint64_t digits = 0;  // the first 19 digits, then the rest in a wide integer
-    int count = 0;
-    Wide wide = 0;
+    Wide digits = 0;
     int fraction_digits = 0;
     bool in_fraction = false;
     for (; p != end && *p != 'e'; ++p) {
@@ -117,23 +138,11 @@ void write_shortest_decimal(double value, ShortestDecimal& d) {
             in_fraction = true;
             continue;
         }
-        const auto digit = static_cast<std::uint64_t>(*p - '0');
-        if (++count <= 19) {
-            digits = digits * 10 + digit;
-        } else {
-            if (count == 20) wide = digits;
-            wide = wide * 10 + digit;
-        }
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
         fraction_digits += in_fraction ? 1 : 0;
     }
-    int exponent = 0;
-    if (p != end) {
-        const bool exponent_negative = *++p == '-';
-        for (++p; p != end; ++p) exponent = exponent * 10 + (*p - '0');
-        if (exponent_negative) exponent = -exponent;
-    }
-    d.digits = count <= 19 ? Wide{digits} : wide;
-    d.power = exponent - fraction_digits;
+    d.digits = digits;
+    d.power = (p != end ? exponent_after(p + 1, end) : 0) - fraction_digits;
 }
 
 // The double nearest to (-1)^negative x n x 10^power, n below 10^19 x 2^64. Where n and
