@@ -65,10 +65,6 @@ def refusal_notes(codes, details, limits, values, temperature="T_K", pressure="P
     return notes
 
 
-def _scalar_or_array(array):
-    return array.item() if array.ndim == 0 else array
-
-
 def _user_stack_level():
     """The stack level of the first caller outside this package, for warnings.warn called
     by the caller of this function: the warning then names the user's line."""
@@ -526,7 +522,7 @@ def _mole_fraction(function, solution, m_CO2, salts, errors):
         failed = np.flatnonzero(lost)
         if failed.size:
             flat = int(failed[0])
-            where = "" if shape == () else f" at index {np.unravel_index(flat, shape)}"
+            where = "" if shape == () else f" at index {tuple(int(i) for i in np.unravel_index(flat, shape))}"
             inputs = ", ".join(f"{name}={float(np.broadcast_to(a, shape).flat[flat])!r}"
                                for name, a in zip(["m_CO2", *salts], arrays))
             warnings.warn(f"{function.__name__}(): {failed.size} of {fraction.size} point"
