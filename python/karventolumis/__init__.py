@@ -12,6 +12,8 @@ Derived quantities: co2_mole_fraction*(m_CO2, salt), co2_grams_per_kg_water(m_CO
 Tables: evaluate(DataFrame), with the batch program's columns.
 
 Units by keyword: T_K= (K) or T_C= (degrees Celsius), P_bar= (bar) or P_MPa= (MPa).
+Points without a molality are NaN, with one RefusedPointWarning per call (errors="ignore"
+silences it, errors="raise" raises at the first); masked arrays give masked results.
 help() on each function gives its units, statuses and options.
 """
 
@@ -25,6 +27,7 @@ _NAMES = {
     "Co2Error": "errors",
     "InputRefused": "errors",
     "MathStop": "errors",
+    "RefusedPointWarning": "errors",
     "MissingColumn": "frames",
     "evaluate": "frames",
     "Co2Solubility": "solubility",

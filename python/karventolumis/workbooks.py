@@ -3,9 +3,10 @@ first row names the columns (in any case, as in a CSV table), each row below is 
 and the workbook written back holds the input's cells as they were, then m_CO2 as a number
 (empty unless ok), status and note as text, and the extras asked for as numbers.
 
-Cells that hold numbers are taken as the doubles they are (a T_C or P_MPa cell converted in
-double arithmetic, as in evaluate()); cells that hold text are read by the library's number
-rules, as the batch program reads a CSV field.
+Cells that hold numbers are taken as the doubles they are (a T_C or P_MPa cell converted on
+the decimal it prints as, its shortest text, as in evaluate(): the number 25.37 °C is what
+the text "25.37" is); cells that hold text are read by the library's number rules, as the
+batch program reads a CSV field.
 """
 
 import contextlib

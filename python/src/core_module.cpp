@@ -20,6 +20,7 @@
 #include "point_text/number_text.h"
 #include "point_text/unit_text.h"
 #include "molality_loops.h"
+#include "unit_loops.h"
 #include "status_codes.h"
 #include "frame_points.h"
 #include "point_text/point_fields.h"
@@ -85,6 +86,13 @@ UfuncDefinition mole_fraction_ufunc(const char* name, const char* doc, SolutionK
     return d;
 }
 
+// One float64 in, one out.
+UfuncDefinition unary_ufunc(const char* name, const char* doc, LoopFunction loop) {
+    UfuncDefinition d{name, doc, 1, 1, {numpy_loop(loop)}, {}};
+    set_types(d, {NPY_DOUBLE});
+    return d;
+}
+
 #define KARVENTOLUMIS_MOLALITY_DOC(salt)                                                        \
     "(T_K, P_bar, " salt ") -> (m_CO2, code)\n\nMolality of dissolved CO2 (mol/kg of water, "   \
     "NaN unless the code is 0) and the status code (uint8: 0 ok, 1 range, 2 vapour, 3 "       \
@@ -118,13 +126,19 @@ UfuncDefinition definitions[] = {
                         "(m_CO2, Na, K, Mg, Ca, Cl, SO4) -> x_CO2\n\nMole fraction of CO2 in "
                         "the liquid.",
                         SolutionKind::Brine),
-    [] {
-        UfuncDefinition d{"grams_per_kg_water",
-                          "(m_CO2) -> g\n\nGrams of CO2 per kg of water: m_CO2 x 44.009 g/mol.",
-                          1, 1, {numpy_loop(grams_per_kg_water_loop())}, {}};
-        set_types(d, {NPY_DOUBLE});
-        return d;
-    }(),
+    unary_ufunc("kelvin_of_celsius",
+                "(T_C) -> T_K\n\nDegrees Celsius to K by the unit rule on the shortest text of "
+                "each double: T_C=30.01 gives the double of 303.16, exactly as the text "
+                "'30.01' does. NaN stays NaN, infinities stay.",
+                kelvin_of_celsius_loop()),
+    unary_ufunc("bar_of_megapascal",
+                "(P_MPa) -> P_bar\n\nMPa to bar by the unit rule on the shortest text of each "
+                "double: P_MPa=20.01 gives the double of 200.1. NaN stays NaN; infinities, and "
+                "values beyond the doubles once in bar, are infinities.",
+                bar_of_megapascal_loop()),
+    unary_ufunc("grams_per_kg_water",
+                "(m_CO2) -> g\n\nGrams of CO2 per kg of water: m_CO2 x 44.009 g/mol.",
+                grams_per_kg_water_loop()),
 };
 
 // The notes of every point of equally long flat arrays (C order), as a list of str.

@@ -20,6 +20,7 @@ set(expected
   karventolumis/model/input_checks.h
   karventolumis/model/math_errors.h
   karventolumis/point_text/decimal_range.h
+  karventolumis/point_text/exact_unit_numbers.h
   karventolumis/point_text/field_problems.h
   karventolumis/point_text/fixed_point_text.h
   karventolumis/point_text/number_text.h

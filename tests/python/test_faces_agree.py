@@ -249,6 +249,6 @@ def test_the_same_written_point_gives_the_same_double_in_every_face(server, tmp_
     nacl = [i for i in readable if rows[i].startswith("1,")]
     columns = [list(map(float, (rows[i].split(",")[1:4]))) for i in nacl]
     T_C, P_MPa, m_NaCl = (np.array(c) for c in zip(*columns))
-    molality = karventolumis.co2_molality(T_C=T_C, P_MPa=P_MPa, m_NaCl=m_NaCl)
+    molality = karventolumis.co2_molality(T_C=T_C, P_MPa=P_MPa, m_NaCl=m_NaCl, errors="ignore")
     assert [("" if np.isnan(m) else repr(float(m))) for m in molality] == \
         [from_batch[i][0] for i in nacl]
