@@ -56,6 +56,13 @@ std::string status_text(const Co2Outcome& outcome) {
     return std::string(status_word(status_code(outcome.status)));
 }
 
+std::string status_text(const Co2SaturationOutcome& outcome) {
+    if (outcome.status == Co2SaturationStatus::MathStop) {
+        return math_stop_text(outcome.stop_number, outcome.stop_message);
+    }
+    return std::string(status_word(status_code(outcome.status)));
+}
+
 MathError math_stop_at(int index) {
     constexpr MathError floating_point[] = {invalid_operation_error, division_by_zero_error,
                                             overflow_error};
