@@ -21,9 +21,11 @@
 //   - the top of the range is the largest double below 2001 bar, or at 293 K and below
 //     the largest double below the CO2 hydrate pressure, if lower; the bottom the smallest
 //     double above the vapour pressure of water;
-//   - the range is cut into pieces at P1 and at 1001 bar (where they lie inside it), each
-//     border taken from both sides: the border itself closes the piece below, the next
-//     double opens the piece above;
+//   - the range is cut into pieces at P1 and, at 435.1 K (single precision) and below, at
+//     1001 bar, where they lie inside it; each border is taken from both sides: the border
+//     itself closes the piece below, the next double opens the piece above; the lowest
+//     piece starts at the vapour pressure, where m is taken as its limit 0, never
+//     evaluated;
 //   - decompressing from the top, piece by piece, the answer lies in the highest piece in
 //     which m crosses the target: the first whose lower end has m below the target; or,
 //     where a border's upper side has m at or above the target and its lower side below,
