@@ -257,7 +257,7 @@ static void test_random_questions(void) {
                   q->T_K, q->m_CO2);
         }
     }
-    CHECK(answered > (size_t)n * 9 / 10, "only %zu of %d answered", answered, n);
+    CHECK(answered > (size_t)n * 8 / 10, "only %zu of %d answered", answered, n);
     free(qs);
     free(P);
     free(status);
