@@ -9,6 +9,9 @@ The same with the status of every point ('ok', 'range', 'vapour', 'hydrate', or 
 console's math stop), the refusal notes and derived quantities, as a Co2Solubility:
     co2_solubility(...), co2_solubility_seawater(...), co2_solubility_brine(...)
 Derived quantities: co2_mole_fraction*(m_CO2, salt), co2_grams_per_kg_water(m_CO2).
+The inverse question, the pressure (bar) at which a solution holding m_CO2 is saturated:
+    co2_saturation_pressure(T_K, m_CO2, m_NaCl=0.0), co2_saturation_pressure_seawater(...),
+    co2_saturation_pressure_brine(...)
 Tables: evaluate(DataFrame), with the batch program's columns.
 
 Units by keyword: T_K= (K) or T_C= (degrees Celsius), P_bar= (bar) or P_MPa= (MPa).
@@ -41,6 +44,9 @@ _NAMES = {
     "co2_solubility": "solubility",
     "co2_solubility_brine": "solubility",
     "co2_solubility_seawater": "solubility",
+    "co2_saturation_pressure": "saturation",
+    "co2_saturation_pressure_brine": "saturation",
+    "co2_saturation_pressure_seawater": "saturation",
 }
 
 __all__ = sorted(_NAMES)
