@@ -20,7 +20,7 @@ from xml.etree import ElementTree
 # Limits on what a workbook may declare, checked on the zip's list of members before any is
 # unpacked (CPython's reader stops at a member's declared size, so what is checked holds).
 MAX_MEMBERS = 10_000
-MAX_MEMBER_BYTES = 4 << 30          # one member unpacked: 4 GiB
+MAX_MEMBER_BYTES = 2 << 30          # one member unpacked: 2 GiB
 MAX_RATIO = 200                     # unpacked to packed, for members above RATIO_FROM_BYTES
 RATIO_FROM_BYTES = 1 << 20
 MAX_SHARED_STRINGS_BYTES = 256 << 20  # the shared strings are held in memory while read

@@ -296,6 +296,11 @@ def _evaluate(book, path, output, wanted, threads, message, sheet_name):
     for column, name in table.repeated:
         message(shown + f"line {table.header_row}, column {column} ({name}): a second column "
                 f"{name}, not read")
+    if table.earlier is not None:
+        first, old_last = table.earlier
+        found = ", ".join(table.names[first - 1:old_last])
+        message(shown + f"line {table.header_row}, columns {first} to {old_last} ({found}): the "
+                "results of an earlier run, replaced by this run's")
 
     from .frames import MissingColumn, evaluate
 
@@ -318,8 +323,6 @@ def _evaluate(book, path, output, wanted, threads, message, sheet_name):
     names = list(RESULTS) + wanted
     if table.earlier is not None:
         first, old_last = table.earlier
-        message(shown + f"line {table.header_row}, columns {first} to {old_last}: the results "
-                "of an earlier run, replaced by this run's")
         last = max(old_last, first + len(names) - 1)
         if first + len(names) - 1 > old_last and table.last_used > old_last:
             raise _Refused(f"the results of an earlier run (columns {first} to {old_last}) "
