@@ -255,13 +255,20 @@ def attributes(tag):
 
 
 class Cell:
-    """One cell of a row: where it lies in the row's bytes, its column, and its content."""
+    """One cell of a row: where it lies in the row's bytes, its column, its attributes after
+    r (read when asked for) and its content (None for an empty element)."""
 
-    __slots__ = ("start", "end", "column", "attributes", "content")
+    __slots__ = ("start", "end", "column", "_rest", "_attributes", "content")
 
-    def __init__(self, start, end, column, cell_attributes, content):
+    def __init__(self, start, end, column, rest, content):
         self.start, self.end, self.column = start, end, column
-        self.attributes, self.content = cell_attributes, content
+        self._rest, self._attributes, self.content = rest, None, content
+
+    @property
+    def attributes(self):
+        if self._attributes is None:
+            self._attributes = attributes(self._rest)
+        return self._attributes
 
     @property
     def has_value(self):
@@ -271,13 +278,51 @@ class Cell:
 
 
 class Row:
-    """One <row> of a sheet's XML: its number, its start tag and its cells."""
+    """One <row> of a sheet's XML: its number, its start tag and its cells, found when
+    asked for."""
 
-    __slots__ = ("data", "number", "tag_end", "cells", "empty_element")
+    __slots__ = ("data", "number", "tag_end", "empty_element", "_cells", "_pattern")
 
-    def __init__(self, data, number, tag_end, cells, empty_element):
+    def __init__(self, data, number, tag_end, empty_element, pattern):
         self.data, self.number, self.tag_end = data, number, tag_end
-        self.cells, self.empty_element = cells, empty_element
+        self.empty_element, self._cells, self._pattern = empty_element, None, pattern
+
+    @property
+    def cells(self):
+        if self._cells is None:
+            self._cells = [] if self.empty_element else _cells(self.data, self.tag_end,
+                                                                 self._pattern)
+        return self._cells
+
+    def last_column(self):
+        """The column of the row's last cell, found without reading the others: 0 for none,
+        None when it cannot be so found (a last cell without r first)."""
+        data = self.data
+        at = data.rfind(b'c r="')
+        if at < 1 or data[at - 1:at] not in (b"<", b":"):
+            return 0 if _CELL_START.search(data, self.tag_end) is None else None
+        if _CELL_START.search(data, at + 1) is not None:
+            return None
+        found = _REFERENCE.match(data, at + 5)
+        return column_number(found.group(1)) if found else None
+
+
+_CELL_START = re.compile(rb"<(?:\w+:)?c[\s>/]")
+_R_ATTRIBUTE = re.compile(rb"""(?:^|\s)r\s*=\s*["']([A-Z]+)""")
+
+
+def _cells(data, start, pattern):
+    cells = []
+    column = 0
+    for found in pattern.finditer(data, start):
+        letters = found.group(1)
+        if letters is None:
+            given = _R_ATTRIBUTE.search(found.group(2))
+            letters = given.group(1) if given else None
+        column = column_number(letters) if letters else column + 1
+        cells.append(Cell(found.start(), found.end(), column, found.group(2),
+                          found.group(4) if found.group(3) != b"/>" else None))
+    return cells
 
 
 class SheetXml:
@@ -308,7 +353,8 @@ class SheetXml:
         self._row_start = re.compile(rb"<" + p + rb"row[\s>/]")
         self._row_end = b"</" + self.prefix + b"row>"
         self._data_end = b"</" + self.prefix + b"sheetData>"
-        self._cell = re.compile(rb"<" + p + rb"c(\s[^>]*?)?(/>|>(.*?)</" + p + rb"c>)", re.S)
+        self._cell = re.compile(rb'<' + p + rb'c(?:\s+r="([A-Z]+)[0-9]*")?((?:\s[^>]*?)?)(/>|>(.*?)</'
+                                + p + rb"c>)", re.S)
         self.tail = b""
 
     def pieces(self):
@@ -334,8 +380,9 @@ class SheetXml:
             if stop >= 0:
                 # What lies between this row and the next (blanks) goes with it.
                 following = self._row_start.search(buffer, stop)
-                data_end = buffer.find(self._data_end, stop)
-                if following is not None and (data_end < 0 or following.start() < data_end):
+                data_end = buffer.find(self._data_end, stop,
+                                       following.start() if following is not None else len(buffer))
+                if following is not None and data_end < 0:
                     yield buffer[found.start():stop], buffer[stop:following.start()]
                     position = following.start()
                     continue
@@ -364,23 +411,16 @@ class SheetXml:
         number = 0
         for data, after in self.pieces():
             close = data.find(b">")
-            tag = data[:close + 1]
-            given = attributes(tag).get(b"r")
+            given = _ROW_NUMBER.match(data, 1)
+            if given is None:
+                given = attributes(data[:close]).get(b"r")
+            else:
+                given = given.group(1)
             number = int(given) if given else number + 1
-            cells = []
-            column = 0
-            if not tag.endswith(b"/>"):
-                for found in self._cell.finditer(data, close + 1):
-                    cell_attributes = attributes(found.group(1) or b"")
-                    reference = cell_attributes.get(b"r")
-                    if reference:
-                        letters = _REFERENCE.match(reference)
-                        column = column_number(letters.group(1)) if letters else column + 1
-                    else:
-                        column += 1
-                    cells.append(Cell(found.start(), found.end(), column, cell_attributes,
-                                      found.group(3) if found.group(2) != b"/>" else None))
-            yield Row(data, number, close + 1, cells, tag.endswith(b"/>")), after
+            yield Row(data, number, close + 1, data[close - 1:close] == b"/", self._cell), after
+
+
+_ROW_NUMBER = re.compile(rb'(?:\w+:)?row\s+r="([0-9]+)"')
 
 
 class LimitedStream:

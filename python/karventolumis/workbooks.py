@@ -220,6 +220,13 @@ def _rewritten_row(row, first, last, new_cells):
     """A row's bytes with the cells of columns first to last replaced by `new_cells`
     (a function of the replaced cells' styles by column, giving the new cells' XML)."""
     data = row.data
+    if not row.empty_element:
+        # The common row: every cell before the results, which go last.
+        last_column = row.last_column()
+        if last_column is not None and last_column < first:
+            end = data.rfind(b"</")
+            return (_span_tag(data[:row.tag_end], last) + data[row.tag_end:end]
+                    + new_cells({}).encode("utf-8") + data[end:])
     inside = [cell for cell in row.cells if first <= cell.column <= last]
     styles = {}
     for cell in inside:
