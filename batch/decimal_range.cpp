@@ -5,7 +5,7 @@
 #include "point_text/decimal_range.h"
 #include "point_text/field_problems.h"
 #include "point_text/number_text.h"
-#include "tables/trimmed.h"
+#include "point_text/trimmed_text.h"
 
 namespace karventolumis::batch {
 

@@ -82,7 +82,7 @@ void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics,
     point.solution = solution_of_function(grid.function);
     std::vector<std::size_t> index(n, 0);
     for (std::size_t c = 0; c < n; ++c) {
-        set_input(point, grid.columns[c].column, grid.columns[c].values[0].value);
+        set_field(point, grid.columns[c].column, grid.columns[c].values[0].value);
     }
     const auto next_row = [&](std::size_t row) {
         const Co2Conditions current = point;
@@ -92,11 +92,11 @@ void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics,
             --c;
             const GridColumn& column = grid.columns[c];
             if (++index[c] < column.values.size()) {
-                set_input(point, column.column, column.values[index[c]].value);
+                set_field(point, column.column, column.values[index[c]].value);
                 break;
             }
             index[c] = 0;
-            set_input(point, column.column, column.values[0].value);
+            set_field(point, column.column, column.values[0].value);
         }
         return current;
     };

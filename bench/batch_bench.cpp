@@ -86,7 +86,7 @@ Rows make_rows(const Grid& grid) {
         for (std::size_t c = 0; c < n; ++c) {
             const GridColumn& column = grid.columns[c];
             const GridValue& value = column.values[index[c]];
-            set_input(point, column.column, value.value);
+            set_field(point, column.column, value.value);
             text += ',' + value.text;
             fields[static_cast<std::size_t>(column.column)] = value.text;
         }

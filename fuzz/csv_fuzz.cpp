@@ -27,7 +27,7 @@
 #include "tables/output_buffer.h"
 #include "tables/row_evaluation.h"
 #include "tables/table_columns.h"
-#include "tables/trimmed.h"
+#include "point_text/trimmed_text.h"
 #include "fuzz/invariant.h"
 #include "fuzz/memory_file.h"
 #include "model/co2_solubility.h"

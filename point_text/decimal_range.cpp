@@ -7,6 +7,7 @@
 
 #include "point_text/field_problems.h"
 #include "point_text/number_text.h"
+#include "point_text/trimmed_text.h"
 
 namespace karventolumis {
 namespace {
@@ -80,12 +81,6 @@ std::string quoted(std::string_view text) {
     s += text;
     s += '"';
     return s;
-}
-
-std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 DecimalRange problem(RangeProblem kind, std::string words, std::uint64_t count = 0) {

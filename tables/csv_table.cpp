@@ -10,11 +10,12 @@
 
 #include "point_text/field_problems.h"
 #include "point_text/number_text.h"
+#include "point_text/point_reader.h"
 #include "point_text/quoted_text.h"
+#include "point_text/trimmed_text.h"
 #include "tables/csv_reader.h"
 #include "tables/row_evaluation.h"
 #include "tables/table_columns.h"
-#include "tables/trimmed.h"
 
 namespace karventolumis::batch {
 
@@ -28,37 +29,11 @@ struct Problem {
     std::string text;
 };
 
-// A column of the table and the field where it lies.
-struct FieldColumn {
-    std::size_t field = 0;
-    Column column = Column::Function;
-};
-
-// A number that a row reads, and where its value goes: a double of the point, or the
-// salinity, which is read in single precision.
-struct NumberField {
-    std::size_t field = 0;
-    Column column = Column::Function;
-    double* value = nullptr;
-    float* salinity = nullptr;
-};
-
-// What the rows of one function read, worked out once from the header: a row then looks at
-// its own fields only, and puts their values straight in the function's point.
-struct FunctionColumns {
-    std::optional<Column> missing;        // the first salt column of the function not in the table
-    std::vector<NumberField> read;        // T, P and the salt, in the order they are read
-    std::vector<FieldColumn> left_empty;  // the table's other salt columns, in column order
-    Co2Conditions point;                  // of the row being read; its solution the function's
-};
-
 class Table {
 public:
     Table(OutputBuffer& out, Diagnostics& diagnostics, const TableOptions& options)
-        : out_(out), diagnostics_(diagnostics), options_(options) {
-        where_.fill(absent);
-    }
-    // The functions' number fields point into the table.
+        : out_(out), diagnostics_(diagnostics), options_(options) {}
+    // The reader's points lie in the table.
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
 
@@ -73,23 +48,15 @@ private:
     void write_fields(std::span<const std::string_view> fields, std::size_t begin,
                       std::size_t end, bool separator_first);
     std::optional<Problem> read_row(const CsvRecord& row, const Co2Conditions*& point);
-    std::optional<Problem> read_number(const CsvRecord& row, const NumberField& read);
-    bool check_columns(std::uint64_t line);
-    void plan_functions();
     std::string note(const Problem& problem) const;
     void report(std::uint64_t line, std::size_t field, std::string_view text);
     void write_echo(const CsvRecord& row);
-    bool is_zero(std::string_view text);
 
     OutputBuffer& out_;
     Diagnostics& diagnostics_;
     const TableOptions& options_;
-    std::vector<std::string> names_;              // the header's fields, as written
-    std::array<std::size_t, column_count> where_;  // the field of each column, or absent
-    // The columns of the temperature and the pressure: T_K or T_C, P_bar or P_MPa.
-    std::array<Column, 2> conditions_ = {Column::T_K, Column::P_bar};
-    std::array<FunctionColumns, 3> functions_;  // of functions 1, 2 and 3
-    std::string decimal_point_text_;  // a decimal-comma number with its point
+    std::vector<std::string> names_;  // the header's fields, as written
+    std::optional<PointReader> reader_;  // of the rows, made from the header
     std::vector<std::string> header_fields_;  // as read, to be echoed
     TableDialect dialect_;        // of the output, the input's
     TableDialect inner_dialect_;  // the same without line end: results amid the row
@@ -125,36 +92,6 @@ std::optional<char> separator_seen(std::string_view field, char separator) {
     return std::nullopt;
 }
 
-// Every table has a function, a temperature and a pressure column, one of each.
-bool Table::check_columns(std::uint64_t line) {
-    const std::string at = "line " + std::to_string(line) + ": ";
-    if (where_[static_cast<std::size_t>(Column::Function)] == absent) {
-        diagnostics_.message(at + field_problem::missing_column(column_name(Column::Function)));
-        return false;
-    }
-    for (std::size_t q = 0; q < unit_pairs.size(); ++q) {
-        const auto [first, second] = unit_pairs[q];
-        const std::size_t a = where_[static_cast<std::size_t>(first)];
-        const std::size_t b = where_[static_cast<std::size_t>(second)];
-        const std::string names =
-            std::string(column_name(first)) + " or " + std::string(column_name(second));
-        if (a == absent && b == absent) {
-            diagnostics_.message(at + field_problem::missing_column(names));
-            return false;
-        }
-        if (a != absent && b != absent) {
-            const auto at_column = [](Column column, std::size_t place) {
-                return std::string(column_name(column)) + " (column " + std::to_string(place + 1) + ")";
-            };
-            diagnostics_.message(at + field_problem::both_units(at_column(first, a),
-                                                                at_column(second, b), first));
-            return false;
-        }
-        conditions_[q] = a != absent ? first : second;
-    }
-    return true;
-}
-
 bool Table::read_header(const CsvRecord& header, TableSummary& summary) {
     if (header.has_error) {
         report(header.line, header.error.field, header.error.message);
@@ -173,20 +110,18 @@ bool Table::read_header(const CsvRecord& header, TableSummary& summary) {
         }
     }
     // A column the program does not know (a sample id, a well name) is only echoed.
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-        const std::optional<Column> column = column_named(names_[i]);
-        if (!column) continue;
-        std::size_t& place = where_[static_cast<std::size_t>(*column)];
-        if (place != absent) {
-            report(header.line, i, "a second column " + escaped(names_[i]) + ", not read; column " +
-                                       std::to_string(place + 1) + " is");
-            ++summary.header_errors;
-            continue;
-        }
-        place = i;
+    const std::vector<std::string_view> names(names_.begin(), names_.end());
+    reader_.emplace(names, FieldNaming::Column,
+                    NumberDialect{options_.separator, options_.decimal_comma});
+    for (const auto& [place, first] : reader_->second_names()) {
+        report(header.line, place, "a second column " + escaped(names_[place]) +
+                                       ", not read; column " + std::to_string(first + 1) + " is");
+        ++summary.header_errors;
     }
-    if (!check_columns(header.line)) return false;
-    plan_functions();
+    if (const std::optional<PointProblem> problem = reader_->table_problem()) {
+        diagnostics_.message("line " + std::to_string(header.line) + ": " + problem->words);
+        return false;
+    }
     header_fields_.assign(header.fields.begin(), header.fields.end());
     find_earlier_results(header.line);
     return true;
@@ -241,91 +176,6 @@ void Table::write_header(std::string_view line_end, bool byte_order_mark) {
     out_.append(line_end);
 }
 
-// A value that a row's function does not read is a mistake of the table (a seawater row
-// given an NaCl molality), never to be dropped silently: those columns are to be empty.
-void Table::plan_functions() {
-    for (int function = 1; function <= 3; ++function) {
-        FunctionColumns& columns = functions_[static_cast<std::size_t>(function - 1)];
-        const std::span<const Column> salt = salt_columns(function);
-        for (Column column : salt) {
-            if (where_[static_cast<std::size_t>(column)] == absent) {
-                columns.missing = column;
-                break;
-            }
-        }
-        Co2Conditions& point = columns.point;
-        point.solution = solution_of_function(function);
-        const auto number = [&](Column column) {
-            NumberField read{where_[static_cast<std::size_t>(column)], column};
-            if (column == Column::salinity_permil) {
-                read.salinity = &std::get<Seawater>(point.solution).salinity_permil;
-            } else {
-                read.value = &input_of(point, column);
-            }
-            columns.read.push_back(read);
-        };
-        for (Column column : conditions_) number(column);
-        for (Column column : salt) number(column);
-        for (std::size_t c = 0; c < column_count; ++c) {
-            const auto column = static_cast<Column>(c);
-            if (!is_salt_column(column) || where_[c] == absent) continue;
-            if (std::find(salt.begin(), salt.end(), column) != salt.end()) continue;
-            columns.left_empty.push_back({where_[c], column});
-        }
-    }
-}
-
-std::optional<Problem> Table::read_number(const CsvRecord& row, const NumberField& read) {
-    const auto [field, column, to, salinity_to] = read;
-    const std::string_view text = trimmed(row.fields[field]);
-    if (text.empty()) return Problem{field, std::string(field_problem::no_value)};
-    std::string_view number = text;
-    if (options_.decimal_comma) {
-        // A point too would leave 1.234,5 to a guess.
-        if (text.find('.') != std::string_view::npos) {
-            return Problem{field, shown(text) +
-                                      " is not a number: with --decimal-comma the decimal mark "
-                                      "is a comma"};
-        }
-        decimal_point_text_.assign(text);
-        std::replace(decimal_point_text_.begin(), decimal_point_text_.end(), ',', '.');
-        number = decimal_point_text_;
-    }
-    if (column == Column::salinity_permil) {
-        const ParsedNumber<float> salinity = parse_decimal_real32(number);
-        if (salinity.error != NumberError::None) {
-            return Problem{field, field_problem::number(salinity.error, text, column)};
-        }
-        *salinity_to = salinity.value;
-        return std::nullopt;
-    }
-    const ParsedNumber<double> value = read_field_number(column, number);
-    if (value.error != NumberError::None) {
-        std::string problem = field_problem::number(value.error, text, column);
-        if (!options_.decimal_comma && options_.separator != ',' &&
-            text.find(',') != std::string_view::npos) {
-            problem += " (--decimal-comma reads a decimal comma)";
-        }
-        return Problem{field, problem};
-    }
-    *to = value.value;
-    return std::nullopt;
-}
-
-// An empty field, or a zero in any spelling (0, 0.0, -0, 0e5; 0,0 with a decimal comma):
-// what a spreadsheet puts in the salt columns that a row does not use.
-bool Table::is_zero(std::string_view text) {
-    if (text.empty()) return true;
-    if (options_.decimal_comma) {
-        if (text.find('.') != std::string_view::npos) return false;
-        decimal_point_text_.assign(text);
-        std::replace(decimal_point_text_.begin(), decimal_point_text_.end(), ',', '.');
-        text = decimal_point_text_;
-    }
-    const ParsedNumber<double> value = parse_decimal(text);
-    return value.error == NumberError::None && value.value == 0.0;
-}
-
 std::optional<Problem> Table::read_row(const CsvRecord& row, const Co2Conditions*& point) {
     if (row.has_error) return Problem{row.error.field, row.error.message};
     if (row.fields.size() < names_.size()) {
@@ -341,46 +191,9 @@ std::optional<Problem> Table::read_row(const CsvRecord& row, const Co2Conditions
                            std::to_string(names_.size())};
     }
 
-    const std::size_t function_field = where_[static_cast<std::size_t>(Column::Function)];
-    const std::string_view function = trimmed(row.fields[function_field]);
-    if (function.empty()) return Problem{function_field, std::string(field_problem::no_value)};
-    if (function.size() != 1 || function[0] < '1' || function[0] > '3') {
-        return Problem{function_field, field_problem::not_a_function(shown(function))};
+    if (std::optional<PointProblem> problem = reader_->read(row.fields, point)) {
+        return Problem{problem->field, std::move(problem->words)};
     }
-    const int function_number = function[0] - '0';
-    const FunctionColumns& columns = functions_[static_cast<std::size_t>(function_number - 1)];
-    if (columns.missing) {
-        return Problem{function_field,
-                       field_problem::needed(function_number,
-                                             "a column " + std::string(column_name(*columns.missing)))};
-    }
-    for (const NumberField& read : columns.read) {
-        // The common number at once; anything else (no value, a decimal comma, a text that
-        // is no number) the long way, which says what is wrong.
-        const std::string_view text = trimmed(row.fields[read.field]);
-        if (!text.empty() && !options_.decimal_comma) {
-            if (read.value == nullptr) {
-                const ParsedNumber<float> salinity = parse_decimal_real32(text);
-                if (salinity.error == NumberError::None) {
-                    *read.salinity = salinity.value;
-                    continue;
-                }
-            } else {
-                const ParsedNumber<double> value = read_field_number(read.column, text);
-                if (value.error == NumberError::None) {
-                    *read.value = value.value;
-                    continue;
-                }
-            }
-        }
-        if (auto problem = read_number(row, read)) return problem;
-    }
-    for (const auto& [field, column] : columns.left_empty) {
-        if (!is_zero(trimmed(row.fields[field]))) {
-            return Problem{field, field_problem::not_read_in_row(function_number, column)};
-        }
-    }
-    point = &columns.point;
     return std::nullopt;
 }
 
@@ -419,7 +232,7 @@ void Table::process_row(const CsvRecord& row, TableSummary& summary) {
         out_.append(dialect_.line_end());
         return;
     }
-    const InputUnits units = units_of(conditions_[0], conditions_[1]);
+    const InputUnits units = reader_->units();
     if (results_begin_ == absent) {
         write_echo(row);
         append_result_columns(out_, evaluate_row(*point), point->solution, options_.extras,

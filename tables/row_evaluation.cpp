@@ -14,43 +14,6 @@
 
 namespace karventolumis::batch {
 
-Solution solution_of_function(int function) {
-    switch (function) {
-        case 1: return NaClSolution{};
-        case 2: return Seawater{};
-        case 3: return Brine{};
-        default: throw std::invalid_argument("a table's function is 1, 2 or 3");
-    }
-}
-
-double& input_of(Co2Conditions& point, Column column) {
-    switch (column) {
-        case Column::T_K:
-        case Column::T_C: return point.T_K;
-        case Column::P_bar:
-        case Column::P_MPa: return point.P_bar;
-        case Column::m_NaCl: return std::get<NaClSolution>(point.solution).m_NaCl;
-        case Column::Na: return std::get<Brine>(point.solution).na;
-        case Column::K: return std::get<Brine>(point.solution).k;
-        case Column::Mg: return std::get<Brine>(point.solution).mg;
-        case Column::Ca: return std::get<Brine>(point.solution).ca;
-        case Column::Cl: return std::get<Brine>(point.solution).cl;
-        case Column::SO4: return std::get<Brine>(point.solution).so4;
-        case Column::Function:
-        case Column::salinity_permil: break;
-    }
-    throw std::invalid_argument("input_of: not a column of a double of the point");
-}
-
-void set_input(Co2Conditions& point, Column column, double value) {
-    if (column == Column::Function) return;
-    if (column == Column::salinity_permil) {
-        std::get<Seawater>(point.solution).salinity_permil = static_cast<float>(value);
-        return;
-    }
-    input_of(point, column) = value;
-}
-
 Co2Outcome evaluate_row(const Co2Conditions& point) {
     Co2Outcome outcome;
     evaluate_co2_molalities({&point, 1}, {&outcome, 1});

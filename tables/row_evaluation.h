@@ -10,24 +10,9 @@
 #include "tables/table_dialect.h"
 #include "model/co2_solubility.h"
 #include "point_text/number_text.h"
+#include "point_text/point_reader.h"
 
 namespace karventolumis::batch {
-
-// The solution of a row's function (1 NaCl solution, 2 seawater, 3 brine) with no salt yet:
-// where the table's function column becomes chemistry, once per row.
-Solution solution_of_function(int function);
-
-// Where the value of a T, P or molality column goes in the point: T_K, P_bar, or the
-// molality of the point's solution, which must be the one whose salt the column is. The
-// salinity, single precision, is not such a double (set_input).
-double& input_of(Co2Conditions& point, Column column);
-
-// Puts the value of a T, P or salt column in its place; the value of a T_C or P_MPa column
-// is already in K or bar (read_field_number). The point's solution must be the one whose
-// salt the column is. The salinity is rounded to single precision here, from the double,
-// as the console rounds it; the caller has checked that it lies within the
-// single-precision range.
-void set_input(Co2Conditions& point, Column column, double value);
 
 Co2Outcome evaluate_row(const Co2Conditions& point);
 

@@ -3,128 +3,89 @@
 #include <algorithm>
 #include <optional>
 
+#include "point_text/field_problems.h"
 #include "point_text/number_text.h"
+#include "point_text/point_reader.h"
+#include "point_text/trimmed_text.h"
 #include "point_text/unit_text.h"
 #include "web/point_fields.h"
 #include "web/json_writer.h"
 
 namespace karventolumis::web {
 
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 namespace {
 
-// The table column a field fills: the unit variants fill the kelvin and bar columns, every
-// other field the column of its place in the layer's table.
-std::size_t column_of(Field field) { return static_cast<std::size_t>(quantity_of(field)); }
-
-struct Reader {
-    std::array<const FieldText*, point_field_count> given{};
-    PointInput point;
-
-    const FieldText* text_of(Field f) const { return given[static_cast<std::size_t>(f)]; }
-
-    std::optional<RequestError> read_double(Field field, double& out) {
-        const std::string_view text = trimmed(text_of(field)->text);
-        const ParsedNumber<double> v = read_field_number(field, text);
-        if (v.error != NumberError::None) return bad_number(field, v.error, text);
-        const bool converted = field == Field::T_C || field == Field::P_MPa;
-        point.column_texts[column_of(field)] = converted ? shortest_text(v.value) : std::string(text);
-        if (field == Field::T_K || field == Field::T_C) {
-            point.units.temperature = field == Field::T_C ? TemperatureUnit::Celsius : TemperatureUnit::Kelvin;
-            point.T_text = text;
-        } else if (field == Field::P_bar || field == Field::P_MPa) {
-            point.units.pressure = field == Field::P_MPa ? PressureUnit::Megapascal : PressureUnit::Bar;
-            point.P_text = text;
-        }
-        out = v.value;
-        return std::nullopt;
+// The reader of the last point's fields, kept while the next point has the same names in
+// the same order (the points of an array, of a curve).
+PointReader& reader_for(std::span<const FieldText> fields) {
+    thread_local std::vector<std::string> names;
+    thread_local std::optional<PointReader> reader;
+    const bool same = reader && names.size() == fields.size() &&
+                      std::equal(names.begin(), names.end(), fields.begin(),
+                                 [](const std::string& name, const FieldText& f) { return name == f.name; });
+    if (!same) {
+        reader.reset();
+        names.clear();
+        for (const FieldText& f : fields) names.push_back(f.name);
+        const std::vector<std::string_view> views(names.begin(), names.end());
+        reader.emplace(views, FieldNaming::Field);
     }
+    return *reader;
+}
 
-    std::optional<RequestError> read_float(Field field, float& out) {
-        const std::string_view text = trimmed(text_of(field)->text);
-        point.column_texts[column_of(field)] = std::string(text);
-        const ParsedNumber<float> v = parse_decimal_real32(text);
-        if (v.error != NumberError::None) return bad_number(field, v.error, text);
-        out = v.value;
-        return std::nullopt;
+RequestError request_error_of(const PointProblem& problem, std::span<const FieldText> fields) {
+    const std::string_view name = fields[problem.field].name;
+    switch (problem.kind) {
+        case PointProblemKind::MissingField:
+        case PointProblemKind::BothUnits:
+            return {400, std::string(field_name(problem.subject)), problem.words};
+        case PointProblemKind::NoValue:
+        case PointProblemKind::NotAFunction:
+        case PointProblemKind::NotANumber:
+        case PointProblemKind::NotRead: break;
     }
-
-    RequestError bad_number(Field field, NumberError error, std::string_view text) const {
-        return request_error::bad_number(field, text_of(field)->name, error, text);
-    }
-
-    // One of the two unit variants of a quantity, and the one that was given.
-    std::variant<Field, RequestError> either(Field first, Field second, int function) const {
-        if (text_of(first) && text_of(second)) return request_error::given_twice(first, second);
-        if (text_of(first)) return first;
-        if (text_of(second)) return second;
-        return request_error::missing_field(first, function);
-    }
-};
+    return {400, std::string(field_name(problem.subject)), field_problem::of_field(name, problem.words)};
+}
 
 }  // namespace
 
 std::variant<PointInput, RequestError> read_point(std::span<const FieldText> fields) {
-    Reader r;
+    std::array<bool, point_field_count> given{};
     for (const FieldText& f : fields) {
         const auto field = field_named(f.name);
         if (!field) return request_error::unknown_field(f.name);
-        auto& slot = r.given[static_cast<std::size_t>(*field)];
-        if (slot) return request_error::duplicate_field(f.name);
-        slot = &f;
+        if (given[static_cast<std::size_t>(*field)]) return request_error::duplicate_field(f.name);
+        given[static_cast<std::size_t>(*field)] = true;
+    }
+    if (!given[static_cast<std::size_t>(PointField::Function)]) return request_error::missing_function();
+
+    PointReader& reader = reader_for(fields);
+    std::array<std::string_view, point_field_count> texts;
+    for (std::size_t i = 0; i < fields.size(); ++i) texts[i] = fields[i].text;
+    const Co2Conditions* conditions = nullptr;
+    if (const auto problem = reader.read(std::span(texts.data(), fields.size()), conditions)) {
+        return request_error_of(*problem, fields);
     }
 
-    const FieldText* function_text = r.text_of(Field::Function);
-    if (!function_text) return request_error::missing_function();
-    const std::string_view f = trimmed(function_text->text);
-    if (f != "1" && f != "2" && f != "3") return request_error::bad_function(function_text->name, f);
-    const int function = f[0] - '0';
-    r.point.function = function;
-    r.point.column_texts[0] = std::string(f);
-
-    double T_K = 0.0;
-    double P_bar = 0.0;
-    const auto t = r.either(Field::T_K, Field::T_C, function);
-    if (auto* e = std::get_if<RequestError>(&t)) return *e;
-    if (auto e = r.read_double(std::get<Field>(t), T_K)) return *e;
-    const auto p = r.either(Field::P_bar, Field::P_MPa, function);
-    if (auto* e = std::get_if<RequestError>(&p)) return *e;
-    if (auto e = r.read_double(std::get<Field>(p), P_bar)) return *e;
-
-    const auto salts = salt_fields(function);
-    for (const Field field : salt_field_order) {
-        const bool wanted = reads(function, field);
-        if (r.text_of(field) && !wanted)
-            return request_error::not_read_by_function(field, function);
-        if (!r.text_of(field) && wanted) return request_error::missing_field(field, function);
+    PointInput point;
+    point.conditions = *conditions;
+    point.function = static_cast<int>(point.conditions.solution.index()) + 1;
+    point.units = reader.units();
+    point.column_texts[0] = std::to_string(point.function);
+    const auto text_of = [&](PointField field) { return trimmed(fields[reader.place_of(field)].text); };
+    point.T_text = text_of(reader.temperature_field());
+    point.P_text = text_of(reader.pressure_field());
+    // The table's texts in K and bar: a converted value by its shortest text.
+    point.column_texts[static_cast<std::size_t>(PointField::T_K)] =
+        reader.temperature_field() == PointField::T_C ? shortest_text(point.conditions.T_K)
+                                                      : std::string(point.T_text);
+    point.column_texts[static_cast<std::size_t>(PointField::P_bar)] =
+        reader.pressure_field() == PointField::P_MPa ? shortest_text(point.conditions.P_bar)
+                                                     : std::string(point.P_text);
+    for (const PointField field : salt_fields(point.function)) {
+        point.column_texts[static_cast<std::size_t>(field)] = text_of(field);
     }
-
-    Solution solution;
-    if (function == 1) {
-        NaClSolution s;
-        if (auto e = r.read_double(Field::m_NaCl, s.m_NaCl)) return *e;
-        solution = s;
-    } else if (function == 2) {
-        Seawater s;
-        if (auto e = r.read_float(Field::salinity_permil, s.salinity_permil)) return *e;
-        solution = s;
-    } else {
-        Brine b;
-        double* ions[] = {&b.na, &b.k, &b.mg, &b.ca, &b.cl, &b.so4};
-        for (std::size_t i = 0; i < 6; ++i) {
-            if (auto e = r.read_double(salts[i], *ions[i])) return *e;
-        }
-        solution = b;
-    }
-    r.point.conditions = Co2Conditions{T_K, P_bar, solution};
-    r.point.units = units_of(std::get<Field>(t), std::get<Field>(p));
-    return std::move(r.point);
+    return point;
 }
 
 }  // namespace karventolumis::web

@@ -35,13 +35,10 @@ struct PointInput {
     Co2Conditions conditions;
 };
 
-// The text without the blanks and tabs around it, as a field's text is read.
-std::string_view trimmed(std::string_view text);
-
-// The point, or the first problem with its fields: an unknown name, a field given twice or
-// in two units, a field missing or not read by the function, a text that is not a plain
-// decimal, a number beyond the double (or, for the salinity, the float) range. Blanks and
-// tabs around a text are ignored.
+// The point, or the first problem with its fields: an unknown name, a name given twice, no
+// function, then the problems of the one reader of a point (point_text/point_reader.h) in
+// its order, as a table's row is read: a zero or empty salt field of another function is
+// taken.
 std::variant<PointInput, RequestError> read_point(std::span<const FieldText> fields);
 inline std::variant<PointInput, RequestError> read_point(const FieldTexts& fields) {
     return read_point(std::span<const FieldText>(fields));

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "point_text/point_fields.h"
+#include "point_text/trimmed_text.h"
 #include "point_text/unit_text.h"
 #include "web/point_input.h"
 
@@ -17,11 +19,14 @@ struct UnitField {
     bool model_unit;  // K or bar
 };
 
+// A field of a quantity given in either of two units (the text layer's unit pairs), by its
+// exact name.
 std::optional<UnitField> unit_field(std::string_view name) {
-    if (name == "T_K") return UnitField{Quantity::Temperature, true};
-    if (name == "T_C") return UnitField{Quantity::Temperature, false};
-    if (name == "P_bar") return UnitField{Quantity::Pressure, true};
-    if (name == "P_MPa") return UnitField{Quantity::Pressure, false};
+    for (std::size_t q = 0; q < unit_pairs.size(); ++q) {
+        const Quantity quantity = q == 0 ? Quantity::Temperature : Quantity::Pressure;
+        if (name == field_name(unit_pairs[q][0])) return UnitField{quantity, true};
+        if (name == field_name(unit_pairs[q][1])) return UnitField{quantity, false};
+    }
     return std::nullopt;
 }
 

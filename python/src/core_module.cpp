@@ -21,6 +21,7 @@
 #include "point_text/unit_text.h"
 #include "molality_loops.h"
 #include "status_codes.h"
+#include "frame_points.h"
 #include "point_text/point_fields.h"
 #include "point_text/quoted_text.h"
 #include "point_text/decimal_range.h"
@@ -366,6 +367,7 @@ PYBIND11_MODULE(_core, module) {
         "blocks.";
     module.attr("__version__") = KARVENTOLUMIS_VERSION;
     for (UfuncDefinition& d : definitions) module.attr(d.name) = make_ufunc(d);
+    register_frame_points(module);
 
     module.attr("CODE_OK") = code_ok;
     module.attr("CODE_RANGE") = code_range;

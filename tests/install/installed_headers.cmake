@@ -24,12 +24,14 @@ set(expected
   karventolumis/point_text/fixed_point_text.h
   karventolumis/point_text/number_text.h
   karventolumis/point_text/point_fields.h
+  karventolumis/point_text/point_reader.h
   karventolumis/point_text/quantity_names.h
   karventolumis/point_text/quoted_text.h
   karventolumis/point_text/refusal_explanations.h
   karventolumis/point_text/refusal_notes.h
   karventolumis/point_text/refusal_sentences.h
   karventolumis/point_text/status_words.h
+  karventolumis/point_text/trimmed_text.h
   karventolumis/point_text/unit_text.h)
 
 file(REMOVE_RECURSE "${PREFIX}")

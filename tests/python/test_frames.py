@@ -116,17 +116,20 @@ def test_salt_columns_are_needed_only_by_the_functions_used():
     assert k.evaluate(frame.iloc[:1]).status.tolist() == ["ok"]
 
 
-def test_other_columns_and_the_index_are_kept_and_results_replaced():
+def test_other_columns_and_the_index_are_kept_and_a_lone_result_name_echoed():
+    # A lone status column is the table's own (the state of a sample): echoed, as the batch
+    # program echoes it, with the results after it.
     frame = pd.DataFrame({"site": ["a", "b", "c"], "function": [1, 1, 1],
                           "T_K": [300.0, 550.0, 320.0], "P_bar": 100.0,
                           "m_NaCl": [0.0, 0.0, 1.0], "status": "stale"},
                          index=[7, 7, 3])
     result = k.evaluate(frame)
-    assert list(result.columns) == ["site", "function", "T_K", "P_bar", "m_NaCl",
+    assert list(result.columns) == ["site", "function", "T_K", "P_bar", "m_NaCl", "status",
                                     "m_CO2", "status", "note"]
     assert result.index.tolist() == [7, 7, 3] and result.site.tolist() == ["a", "b", "c"]
     np.testing.assert_array_equal(result.m_CO2, k.co2_molality(frame.T_K, 100.0, frame.m_NaCl))
-    assert result.status.tolist() == ["ok", "range", "ok"]
+    assert result.iloc[:, 5].tolist() == ["stale"] * 3
+    assert result.iloc[:, 7].tolist() == ["ok", "range", "ok"]
     assert frame.status.tolist() == ["stale"] * 3  # the input is not changed
     assert len(k.evaluate(frame.iloc[:0])) == 0
 
@@ -158,8 +161,10 @@ def test_celsius_and_megapascal_text_is_converted_on_its_digits():
     from_kelvin, from_celsius = k.evaluate(kelvin), k.evaluate(celsius)
     assert (from_kelvin.status == "ok").all()
     assert from_kelvin.m_CO2.tolist() == from_celsius.m_CO2.tolist()
-    # Numbers in those columns are converted as the array functions convert them.
-    numbers = pd.DataFrame({"function": [1], "T_C": [30.01], "P_MPa": [20.01], "m_NaCl": [0.0]})
-    assert k.evaluate(numbers).m_CO2[0] == k.co2_molality(T_C=30.01, P_MPa=20.01)
+    # Numbers in those columns are read through their shortest text, so that the same
+    # written number is the same double as text or as a number.
+    numbers = pd.DataFrame({"function": [1, 1], "T_C": [30.01, 25.37], "P_MPa": [20.01, 10.5],
+                            "m_NaCl": [0.0, 1.0]})
+    assert k.evaluate(numbers).m_CO2.tolist() == from_kelvin.m_CO2.tolist()
 
 

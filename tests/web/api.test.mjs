@@ -189,7 +189,7 @@ test("every bad field is answered with 400, a message and the field's name", asy
     { name: "a salt missing", point: { function: 2, T_K: "300", P_bar: "1" }, field: "salinity_permil", message: /^function 2 needs salinity_permil$/ },
     { name: "two units", point: { ...nacl, T_C: "50" }, field: "T_K", message: /^both T_K and T_C; give the temperature in one of them$/ },
     { name: "a wrong unit", point: { function: 1, T_F: "100", P_bar: "1", m_NaCl: "0" }, field: "T_F", message: /unknown field/ },
-    { name: "not read by the function", point: { ...nacl, Na: "1" }, field: "Na", message: /^Na is not read by function 1$/ },
+    { name: "not read by the function", point: { ...nacl, Na: "1" }, field: "Na", message: /^Na: function 1 does not read Na; leave it empty$/ },
     { name: "no such function", point: { ...nacl, function: 4 }, field: "function", message: /^function: "4" is no function: 1, 2 or 3$/ },
     { name: "null", point: { ...nacl, m_NaCl: null }, field: "m_NaCl", message: /number or a string/ },
     { name: "an object", point: { ...nacl, m_NaCl: { v: 1 } }, field: "m_NaCl", message: /number or a string/ },
@@ -210,6 +210,21 @@ test("every bad field is answered with 400, a message and the field's name", asy
     assert.equal(r.status, 400, body);
     assert.ok(r.body.error.length > 0, body);
   }
+});
+
+test("a salt field of another function may be empty or zero, as in a table row", async () => {
+  const seawater = { function: 2, T_K: "300", P_bar: "100", salinity_permil: "35" };
+  const alone = await post(seawater);
+  assert.equal(alone.status, 200);
+  for (const m_NaCl of ["0", "", " 0.0 ", "-0", "0e5"]) {
+    const r = await post({ ...seawater, m_NaCl });
+    assert.equal(r.status, 200, JSON.stringify(m_NaCl));
+    assert.equal(r.body.m_CO2, alone.body.m_CO2, JSON.stringify(m_NaCl));
+  }
+  const given = await post({ ...seawater, m_NaCl: "0.5" });
+  assert.equal(given.status, 400);
+  assert.equal(given.body.field, "m_NaCl");
+  assert.equal(given.body.error, "m_NaCl: function 2 does not read m_NaCl; leave it empty");
 });
 
 test("past the body and point limits: 413 with a message", async () => {

@@ -1,10 +1,13 @@
 #pragma once
-// Blanks and tabs around a field or an item of a list are no part of its value.
+// Blanks and tabs around a field or an item of a list are no part of its value: one rule
+// for every face (a table's fields, a request's fields, the parts of a range).
+//
+// Installed as <karventolumis/point_text/trimmed_text.h>.
 
 #include <cstddef>
 #include <string_view>
 
-namespace karventolumis::batch {
+namespace karventolumis {
 
 // Plain loops: find_first_not_of(" \t") calls memchr for every character it looks at, and
 // a table's fields are read millions of times.
@@ -17,4 +20,4 @@ inline std::string_view trimmed(std::string_view text) {
     return text.substr(first, last - first);
 }
 
-}  // namespace karventolumis::batch
+}  // namespace karventolumis
