@@ -1,7 +1,7 @@
 #include "tables/output_buffer.h"
 
 #include "point_text/number_text.h"
-#include "tables/trimmed.h"
+#include "point_text/trimmed_text.h"
 
 #include <algorithm>
 #include <cerrno>
