@@ -10,7 +10,6 @@ its size, and before anything is unpacked the package's declared sizes are check
 limits: a few megabytes of zip can declare gigabytes of XML.
 """
 
-import math
 import posixpath
 import re
 import shutil
@@ -500,26 +499,19 @@ def text_cell(reference, style, text):
     return f'<c r="{reference}"{style} t="inlineStr"><is><t{space}>{escape_text(text)}</t></is></c>'
 
 
-def copy_member(source, info, target):
-    """A member copied to the zip being written, its content byte for byte."""
-    copied = zipfile.ZipInfo(info.filename, info.date_time)
-    copied.compress_type = info.compress_type
-    copied.external_attr = info.external_attr
-    copied.create_system = info.create_system
-    copied.comment = info.comment
-    with source.open(info) as reading, target.open(copied, "w",
-                                                   force_zip64=info.file_size > 1 << 30) as writing:
-        shutil.copyfileobj(reading, writing, CHUNK)
-
-
 def member_info(info):
-    """A new member's header after an old one's: the same name, date and compression."""
+    """A new member's header after an old one's: the same name, date, compression,
+    attributes and comment."""
     made = zipfile.ZipInfo(info.filename, info.date_time)
     made.compress_type = info.compress_type
     made.external_attr = info.external_attr
     made.create_system = info.create_system
+    made.comment = info.comment
     return made
 
 
-def finite(value):
-    return value is not None and not (isinstance(value, float) and math.isnan(value))
+def copy_member(source, info, target):
+    """A member copied to the zip being written, its content byte for byte, as a stream."""
+    with source.open(info) as reading, target.open(
+            member_info(info), "w", force_zip64=info.file_size > 1 << 30) as writing:
+        shutil.copyfileobj(reading, writing, CHUNK)

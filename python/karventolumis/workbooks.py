@@ -97,6 +97,16 @@ class _SheetTable:
         self.first_text = None       # (row, text) of the first cell with a value
 
 
+def _value_or(cell, strings, otherwise):
+    """The cell's value, or `otherwise` where it has none to read (a formula not yet
+    calculated, a shared string the workbook lacks): for finding the header and the points,
+    where such a cell is named later if it is read."""
+    try:
+        return package.cell_value(cell, strings)
+    except (package.FormulaNotCalculated, IndexError, ValueError):
+        return otherwise
+
+
 def _read_sheet(sheet, strings):
     table = _SheetTable()
     canonical = {c.lower(): c for c in COLUMNS}
@@ -104,12 +114,7 @@ def _read_sheet(sheet, strings):
         if table.header_row is None:
             values = {}
             for cell in row.cells:
-                try:
-                    value = package.cell_value(cell, strings)
-                except package.FormulaNotCalculated:
-                    value = None
-                except (IndexError, ValueError):
-                    value = None
+                value = _value_or(cell, strings, None)
                 if value is not None and value != "":
                     values[cell.column] = value
                     if table.first_text is None:
@@ -151,12 +156,7 @@ def _read_sheet(sheet, strings):
                 continue
             by_column[cell.column] = cell
             if not point and cell.has_value:
-                try:
-                    value = package.cell_value(cell, strings)
-                except package.FormulaNotCalculated:
-                    value = True
-                except (IndexError, ValueError):
-                    value = True
+                value = _value_or(cell, strings, True)
                 point = value is not None and (not isinstance(value, str) or value.strip())
         if not point:
             continue

@@ -5,7 +5,6 @@ file as it was, and what is no regular file is written directly. And --escape-fo
 same bytes from both."""
 
 import os
-import pathlib
 import signal
 import stat
 import subprocess
@@ -203,3 +202,18 @@ def test_escape_formulas_also_quotes_the_header_and_gives_the_same_bytes_from_bo
     lines = outputs["batch"].stdout.splitlines()
     assert lines[0] == b"function,T_K,P_bar,m_NaCl,'=2*3,m_CO2,status,note"
     assert lines[2].startswith(b"1,abc,100,0,'-y,,malformed,")  # a malformed row's echo too
+
+
+def test_a_grid_to_a_file_is_the_grid_on_standard_output(tmp_path):
+    program = COMMANDS.get("batch")
+    if program is None:
+        pytest.skip("KARVENTOLUMIS_BATCH is not set: the batch program was not built")
+    grid = ["--grid", "--function", "1", "--T_K", "280:300:10", "--P_bar", "100",
+            "--m_NaCl", "0,1"]
+    expected = subprocess.run([*program, *grid], capture_output=True, timeout=60).stdout
+    out = tmp_path / "grid.csv"
+    out.write_bytes(b"keep\n")
+    assert run(program, *grid, "--max-rows", "2", "-o", str(out)).returncode == 2
+    assert out.read_bytes() == b"keep\n"  # refused before anything is written
+    assert run(program, *grid, "-o", str(out)).returncode == 0
+    assert out.read_bytes() == expected and expected.count(b"\n") == 7
