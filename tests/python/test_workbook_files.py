@@ -364,3 +364,29 @@ def test_a_workbook_that_declares_too_much_is_refused_at_once(tmp_path, name):
     # Within 100 MB of a run that stops at once (a file that is not there).
     _, _, start_up = _peak_kib([str(tmp_path / "missing.xlsx"), "-o", str(out)])
     assert peak - start_up < 100 * 1024, (peak, start_up)
+
+
+def test_a_run_again_keeps_the_format_a_user_gave_a_result_cell(tmp_path):
+    from openpyxl.styles import Font
+
+    book = openpyxl.Workbook()
+    book.active.append(["function", "T_K", "P_bar", "m_NaCl"])
+    book.active.append([1, 300, 100, 0])
+    book.active["A1"].font = Font(bold=True)  # style 1 of the workbook
+    path = tmp_path / "book.xlsx"
+    book.save(path)
+    once, twice = tmp_path / "s1.xlsx", tmp_path / "s2.xlsx"
+    assert evaluate(str(path), "-o", str(once))[0] == 0
+    # The user makes the molality bold in a spreadsheet program (here: in the XML).
+    with zipfile.ZipFile(once) as source:
+        parts = [(info, source.read(info.filename)) for info in source.infolist()]
+    with zipfile.ZipFile(once, "w", zipfile.ZIP_DEFLATED) as target:
+        for info, data in parts:
+            if info.filename == SHEET:
+                assert b'<c r="E2"><v>' in data
+                data = data.replace(b'<c r="E2"><v>', b'<c r="E2" s="1"><v>')
+            target.writestr(info, data)
+    assert evaluate(str(once), "-o", str(twice))[0] == 0
+    cell = openpyxl.load_workbook(twice).active["E2"]
+    assert cell.font.b and cell.value == openpyxl.load_workbook(once).active["E2"].value
+    assert dict(members(twice))[SHEET] == dict(members(once))[SHEET]
