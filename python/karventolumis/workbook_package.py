@@ -271,9 +271,10 @@ class Cell:
 
     @property
     def has_value(self):
-        return self.content is not None and (b"<v" in self.content or b"<f" in self.content
-                                              or b"<is" in self.content
-                                              or b":v" in self.content)
+        return self.content is not None and _VALUE_MARK.search(self.content) is not None
+
+
+_VALUE_MARK = re.compile(rb"<(?:\w+:)?(?:v|f|is)[\s>/]")
 
 
 class Row:
@@ -488,15 +489,22 @@ def escape_text(text):
     return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
 
 
-def number_cell(reference, style, value):
-    """A cell holding a number, written as its shortest text that reads back as it."""
-    return f'<c r="{reference}"{style}><v>{value!r}</v></c>'
+def number_cell(reference, style, value, prefix=""):
+    """A cell holding a number, written as its shortest text that reads back as it; its
+    elements with the sheet's namespace prefix ("x:" where the sheet's elements have one)."""
+    return f'<{prefix}c r="{reference}"{style}><{prefix}v>{value!r}</{prefix}v></{prefix}c>'
 
 
-def text_cell(reference, style, text):
+def text_cell(reference, style, text, prefix=""):
     """A cell holding text as an inline string: text, whatever it begins with."""
     space = ' xml:space="preserve"' if text != text.strip() else ""
-    return f'<c r="{reference}"{style} t="inlineStr"><is><t{space}>{escape_text(text)}</t></is></c>'
+    return (f'<{prefix}c r="{reference}"{style} t="inlineStr"><{prefix}is><{prefix}t{space}>'
+            f'{escape_text(text)}</{prefix}t></{prefix}is></{prefix}c>')
+
+
+def empty_cell(reference, style, prefix=""):
+    """A cell of no value that keeps a format."""
+    return f'<{prefix}c r="{reference}"{style}/>'
 
 
 def member_info(info):

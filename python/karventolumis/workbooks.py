@@ -289,7 +289,10 @@ def _evaluate(book, path, output, wanted, threads, message, sheet_name):
     strings = parts.shared_strings()
     info = book.getinfo(parts.sheet_member)
     with book.open(info) as stream:
-        table = _read_sheet(package.SheetXml(package.LimitedStream(stream)), strings)
+        read = package.SheetXml(package.LimitedStream(stream))
+        # The result cells' elements take the prefix the sheet's have, if any (x:c).
+        prefix = read.prefix.decode("ascii")
+        table = _read_sheet(read, strings)
     del strings
     if table.header_row is None:
         seen = ""
@@ -343,7 +346,8 @@ def _evaluate(book, path, output, wanted, threads, message, sheet_name):
     def header_cells(row_number):
         def made(styles):
             return "".join(
-                package.text_cell(f"{letters[i]}{row_number}", styles.get(first + i, ""), name)
+                package.text_cell(f"{letters[i]}{row_number}", styles.get(first + i, ""), name,
+                                  prefix)
                 for i, name in enumerate(names))
         return made
 
@@ -358,18 +362,19 @@ def _evaluate(book, path, output, wanted, threads, message, sheet_name):
                 style = styles.get(first + k, "")
                 value = values[k] if k < len(values) else None
                 if isinstance(value, float) and np.isfinite(value):
-                    out.append(package.number_cell(reference, style, value))
+                    out.append(package.number_cell(reference, style, value, prefix))
                 elif isinstance(value, str) and value:
-                    out.append(package.text_cell(reference, style, value))
+                    out.append(package.text_cell(reference, style, value, prefix))
                 elif style:
-                    out.append(f'<c r="{reference}"{style}/>')
+                    out.append(package.empty_cell(reference, style, prefix))
             return "".join(out)
         return made
 
     def cleared(row_number):
         def made(styles):
-            return "".join(f'<c r="{package.column_letters(c)}{row_number}"{style}/>'
-                           for c, style in sorted(styles.items()))
+            return "".join(
+                package.empty_cell(f"{package.column_letters(c)}{row_number}", style, prefix)
+                for c, style in sorted(styles.items()))
         return made
 
     try:

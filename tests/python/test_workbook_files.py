@@ -390,3 +390,27 @@ def test_a_run_again_keeps_the_format_a_user_gave_a_result_cell(tmp_path):
     cell = openpyxl.load_workbook(twice).active["E2"]
     assert cell.font.b and cell.value == openpyxl.load_workbook(once).active["E2"].value
     assert dict(members(twice))[SHEET] == dict(members(once))[SHEET]
+
+
+def test_a_sheet_whose_elements_have_a_namespace_prefix(tmp_path):
+    # As some libraries write a sheet: <x:worksheet xmlns:x="..."><x:sheetData><x:row>...
+    path = _small_book(tmp_path / "plain.xlsx")
+    prefixed = tmp_path / "prefixed.xlsx"
+    with zipfile.ZipFile(path) as source, zipfile.ZipFile(prefixed, "w",
+                                                          zipfile.ZIP_DEFLATED) as target:
+        for info in source.infolist():
+            data = source.read(info.filename)
+            if info.filename == SHEET:
+                data = re.sub(rb"<(/?)(\w+)([ >/])", rb"<\1x:\2\3", data)
+                data = data.replace(b"<x:worksheet xmlns=", b"<x:worksheet xmlns:x=")
+            target.writestr(info, data)
+    out = tmp_path / "out.xlsx"
+    status, err = evaluate(str(prefixed), "-o", str(out))
+    assert status == 0, err
+    sheet = dict(members(out))[SHEET]
+    assert b'<x:c r="E2"><x:v>' in sheet and b'<x:c r="F2" t="inlineStr"><x:is><x:t>ok<' in sheet
+    plain_out = tmp_path / "plain_out.xlsx"
+    assert evaluate(str(path), "-o", str(plain_out))[0] == 0
+    # The same bytes as the unprefixed sheet's results, but for the prefix.
+    unprefixed = re.sub(rb"<(/?)x:", rb"<\1", sheet).replace(b"xmlns:x=", b"xmlns=")
+    assert unprefixed == dict(members(plain_out))[SHEET]
