@@ -155,7 +155,7 @@ OutputFile::OutputFile(const std::string& path, Temporary temporary)
         if (fd_ >= 0) {
             unnamed_ = true;
         } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            fail("cannot write", errno);
+            fail_beside(errno, exists);
             return;
         }
     }
@@ -167,7 +167,7 @@ OutputFile::OutputFile(const std::string& path, Temporary temporary)
         }
         if (fd_ < 0) {
             named_.clear();
-            fail("cannot write", errno);
+            fail_beside(errno, exists);
             return;
         }
         arm(named_);
@@ -183,6 +183,16 @@ void OutputFile::fail(const std::string& what, int error_number) {
     error_ = what + " " + shown_path_ + ": " + std::strerror(error_number);
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+}
+
+void OutputFile::fail_beside(int error_number, bool exists) {
+    fail("cannot write", error_number);
+    // A file that may be written in a folder that may not: the results would have to
+    // overwrite it in place, which a failed run would leave half written.
+    if (exists && (error_number == EACCES || error_number == EPERM || error_number == EROFS)) {
+        error_ += " (the results are written to a temporary file beside it first, and its "
+                  "folder may not be written)";
+    }
 }
 
 void OutputFile::discard() {

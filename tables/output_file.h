@@ -41,6 +41,7 @@ public:
 
 private:
     void fail(const std::string& what, int error_number);
+    void fail_beside(int error_number, bool exists);
 
     std::string shown_path_;    // the path as given, for messages
     std::string target_;        // the file replaced: the path, its links followed
