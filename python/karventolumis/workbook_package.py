@@ -356,6 +356,15 @@ class SheetXml:
         self._cell = re.compile(rb'<' + p + rb'c(?:\s+r="([A-Z]+)[0-9]*")?((?:\s[^>]*?)?)(/>|>(.*?)</'
                                 + p + rb"c>)", re.S)
         self.tail = b""
+        self._refuse_comments(self._rest, 0)
+
+    def _refuse_comments(self, buffer, start):
+        """No spreadsheet program writes comments among the rows; one could hide a row from
+        this reader, so such a sheet is refused rather than read wrong."""
+        end = buffer.find(self._data_end, start)
+        if buffer.find(b"<!--", start, end if end >= 0 else len(buffer)) >= 0:
+            raise WorkbookError("the sheet's XML has a comment among its rows, which no "
+                                "spreadsheet program writes: not read")
 
     def pieces(self):
         """Yields (row bytes, the bytes after it up to the next row); then self.tail is set."""
@@ -405,6 +414,7 @@ class SheetXml:
             ended = not chunk
             buffer = kept + chunk
             position = 0
+            self._refuse_comments(buffer, max(0, len(kept) - 3))
 
     def rows(self):
         """Yields (Row, the bytes after it), numbering rows without r as following the last."""

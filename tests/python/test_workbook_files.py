@@ -102,6 +102,8 @@ def users_workbook(path):
     sheet["G5"].data_type = "s"
     sheet["H3"].value = "=2*3"
     sheet["H3"].data_type = "s"
+    sheet["G9"].value = "=1+1"
+    sheet["G9"].data_type = "s"
     for row in sheet.iter_rows(min_row=4, max_row=9):
         row[1].number_format = "yyyy-mm-dd"
         row[3].number_format = "0.0"
@@ -176,6 +178,7 @@ def test_a_users_workbook_round_trips_twice_with_nothing_of_theirs_changed(tmp_p
     assert [sheet.cell(3, c).value for c in range(9, 12)] == ["m_CO2", "status", "note"]
     assert sheet["G5"].value.startswith("=HYPERLINK") and sheet["G5"].data_type == "s"
     assert sheet["H3"].value == "=2*3" and sheet["H3"].data_type == "s"
+    assert sheet["G9"].value == "=1+1" and sheet["G9"].data_type == "s"
     statuses = {row: sheet.cell(row, 10).value for row in range(4, 10)}
     assert statuses == {4: "ok", 5: "malformed", 6: "range", 7: None, 8: "malformed", 9: "ok"}
     assert isinstance(sheet["I4"].value, float) and sheet["I6"].value is None
@@ -414,3 +417,17 @@ def test_a_sheet_whose_elements_have_a_namespace_prefix(tmp_path):
     # The same bytes as the unprefixed sheet's results, but for the prefix.
     unprefixed = re.sub(rb"<(/?)x:", rb"<\1", sheet).replace(b"xmlns:x=", b"xmlns=")
     assert unprefixed == dict(members(plain_out))[SHEET]
+
+
+def test_a_comment_among_the_rows_is_refused_not_read_wrong(tmp_path):
+    path = _small_book(tmp_path / "plain.xlsx")
+    commented = tmp_path / "commented.xlsx"
+    with zipfile.ZipFile(path) as source, zipfile.ZipFile(commented, "w") as target:
+        for info in source.infolist():
+            data = source.read(info.filename)
+            if info.filename == SHEET:
+                data = data.replace(b"<sheetData>", b'<sheetData><!-- <row r="1"> -->')
+            target.writestr(info, data)
+    out = tmp_path / "out.xlsx"
+    status, err = evaluate(str(commented), "-o", str(out))
+    assert status == 2 and "has a comment among its rows" in err and not out.exists()
