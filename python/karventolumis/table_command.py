@@ -64,6 +64,10 @@ def run(arguments):
     options = _parser().parse_args(arguments)
     extras = [name for listed in options.extra for name in listed.split(",")]
     if _is_workbook(options.table):
+        if options.escape_formulas:
+            _message(f"{options.table}: --escape-formulas is for a CSV table; a workbook's "
+                     "text cells stay text, and its results are never formulas")
+            return NOT_DONE
         from .workbooks import evaluate_workbook
         return evaluate_workbook(options.table, options.output, extras, options.threads,
                                  _message, sheet=options.sheet)

@@ -262,6 +262,10 @@ def test_a_csv_table_is_not_written_as_a_workbook(tmp_path):
     assert status == 2
     assert "a CSV table is written as CSV: give -o RESULTS.csv" in err
     assert not out.exists()
+    book = _small_book(tmp_path / "book.xlsx")
+    status, err = evaluate(str(book), "--escape-formulas", "-o", str(out))
+    assert status == 2 and "--escape-formulas is for a CSV table" in err
+    assert not out.exists()
 
 
 def _patched(path, member, declared):
