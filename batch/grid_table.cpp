@@ -16,7 +16,7 @@ std::string add_grid_column(Grid& grid, Column column, std::string_view value_li
     if (!list.error.empty()) return list.error;
     if (quantity_of(column) != column) {
         // A range's values are decimal texts: converted from them, as a table's are.
-        for (GridValue& v : list.values) {
+        for (ListedValue& v : list.values) {
             const ParsedNumber<double> converted = read_field_number(column, v.text);
             if (converted.error != NumberError::None) {
                 return field_problem::number_words(converted.error, "\"" + v.text + "\"");
@@ -25,7 +25,7 @@ std::string add_grid_column(Grid& grid, Column column, std::string_view value_li
         }
     }
     if (column == Column::salinity_permil) {
-        for (const GridValue& v : list.values) {
+        for (const ListedValue& v : list.values) {
             const NumberError error = narrow_to_real32(v.value).error;
             if (error != NumberError::None) {
                 return field_problem::number_words(error, "\"" + v.text + "\"", FieldPrecision::Real32);

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/decimal_range.h"
+#include "point_text/decimal_range.h"
 #include "tables/diagnostics.h"
 #include "tables/output_buffer.h"
 #include "tables/table_columns.h"
@@ -18,7 +18,7 @@ namespace karventolumis::batch {
 
 struct GridColumn {
     Column column = Column::T_K;
-    std::vector<GridValue> values;
+    std::vector<ListedValue> values;
 };
 
 struct Grid {

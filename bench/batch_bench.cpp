@@ -85,7 +85,7 @@ Rows make_rows(const Grid& grid) {
         fields[0] = text;
         for (std::size_t c = 0; c < n; ++c) {
             const GridColumn& column = grid.columns[c];
-            const GridValue& value = column.values[index[c]];
+            const ListedValue& value = column.values[index[c]];
             set_field(point, column.column, value.value);
             text += ',' + value.text;
             fields[static_cast<std::size_t>(column.column)] = value.text;

@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 #include "tables/csv_reader.h"
-#include "batch/decimal_range.h"
+#include "point_text/decimal_range.h"
 #include "tables/diagnostics.h"
 #include "batch/grid_table.h"
 #include "tables/output_buffer.h"
@@ -40,8 +40,8 @@ constexpr std::uint64_t most_rows_written = 4096;
 void check_values(const ValueList& list) {
     if (!list.error.empty()) return;
     KARVENTOLUMIS_FUZZ_CHECK(!list.values.empty());
-    KARVENTOLUMIS_FUZZ_CHECK(list.values.size() <= most_values_per_column);
-    for (const GridValue& v : list.values) {
+    KARVENTOLUMIS_FUZZ_CHECK(list.values.size() <= most_listed_values);
+    for (const ListedValue& v : list.values) {
         const ParsedNumber<double> read_back = parse_decimal(v.text);
         KARVENTOLUMIS_FUZZ_CHECK(read_back.error == NumberError::None);
         KARVENTOLUMIS_FUZZ_CHECK(std::bit_cast<std::uint64_t>(read_back.value) ==

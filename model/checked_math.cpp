@@ -1,4 +1,5 @@
 #include "model/checked_math.h"
+#include "model/nan_bits.h"
 
 #include <atomic>
 #include <bit>
@@ -57,13 +58,6 @@ constexpr double quiet_nan = std::numeric_limits<double>::quiet_NaN();
 // The double nearest ln(DBL_MAX) from below: exp of it is finite, exp of the next double
 // overflows.
 constexpr double largest_finite_exp_argument = 0x1.62e42fefa39efp+9;
-
-// Tested on the bits: a floating-point comparison would raise invalid on a signalling NaN.
-bool is_nan(double x) {
-    constexpr std::uint64_t magnitude_mask = 0x7fff'ffff'ffff'ffffu;
-    constexpr std::uint64_t infinity_bits = 0x7ff0'0000'0000'0000u;
-    return (std::bit_cast<std::uint64_t>(x) & magnitude_mask) > infinity_bits;
-}
 
 // Finite and without a fractional part.
 bool is_integral(double x) { return std::isfinite(x) && std::trunc(x) == x; }

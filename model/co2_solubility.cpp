@@ -10,6 +10,7 @@
 // run meets exactly what the first did.
 
 #include "model/co2_solubility.h"
+#include "model/nan_bits.h"
 
 #include <bit>
 #include <cstdint>
@@ -105,14 +106,6 @@ RangeBound range_bound(RangeTest test, const Solution& solution) {
         case RangeTest::MolalityHigh: return {salt_quantity(solution), LimitSide::AtOrAbove};
     }
     return {CheckedQuantity::None, LimitSide::None};
-}
-
-// On the bits: a comparison would be floating-point arithmetic after the scope's final
-// reading of the flags.
-bool is_nan(double x) {
-    constexpr std::uint64_t magnitude_mask = 0x7fff'ffff'ffff'ffffu;
-    constexpr std::uint64_t infinity_bits = 0x7ff0'0000'0000'0000u;
-    return (std::bit_cast<std::uint64_t>(x) & magnitude_mask) > infinity_bits;
 }
 
 // The refusal as the checks found it. A NaN fails the first range test that compares it.

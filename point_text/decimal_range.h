@@ -46,4 +46,24 @@ struct DecimalRange {
 // STEP may be negative but not zero), if it gives at most `most_values` values.
 DecimalRange expand_decimal_range(std::string_view item, std::uint64_t most_values);
 
+// A value of a list of numbers and ranges (a grid's option, a plot's list).
+struct ListedValue {
+    std::string text;  // as typed, or the range's decimal written out
+    double value = 0.0;
+};
+
+struct ValueList {
+    std::vector<ListedValue> values;
+    std::string error;  // empty when the list was read; input text quoted raw, as `words`
+};
+
+// At most this many values in one list, so that a mistyped step fails at once instead of
+// filling the memory.
+inline constexpr std::size_t most_listed_values = 1'000'000;
+
+// A comma-separated list whose items are plain decimals or ranges START:END:STEP, blanks
+// around an item allowed, each range by expand_decimal_range and each value read back as a
+// typed number is, so a generated 0.3 is the very double of a typed 0.3.
+ValueList parse_value_list(std::string_view text);
+
 }  // namespace karventolumis

@@ -43,25 +43,42 @@ void OutputBuffer::write_block() {
     used_ = 0;
 }
 
-void append_csv_field(OutputBuffer& out, std::string_view field, char separator) {
-    // A plain loop: find_first_of would call memchr for every character. A field that
-    // begins with the byte order mark is quoted too: first in the output, it would be taken
-    // for the mark and dropped by whatever reads the table (this program included), and the
-    // field would lose its first character.
+namespace {
+
+// A plain loop: find_first_of would call memchr for every character. A field that begins
+// with the byte order mark is quoted too: first in the output, it would be taken for the
+// mark and dropped by whatever reads the table (this program included), and the field
+// would lose its first character.
+bool is_plain_csv_field(std::string_view field, char separator) {
     constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
     const auto special = [separator](char c) {
         return c == separator || c == '"' || c == '\r' || c == '\n';
     };
-    if (std::none_of(field.begin(), field.end(), special) && !field.starts_with(byte_order_mark)) {
+    return std::none_of(field.begin(), field.end(), special) && !field.starts_with(byte_order_mark);
+}
+
+template <class Out, class Append>
+void write_csv_field(Out& out, std::string_view field, char separator, Append append) {
+    if (is_plain_csv_field(field, separator)) {
         out.append(field);
         return;
     }
-    out.append('"');
+    append(out, '"');
     for (char c : field) {
-        if (c == '"') out.append('"');
-        out.append(c);
+        if (c == '"') append(out, '"');
+        append(out, c);
     }
-    out.append('"');
+    append(out, '"');
+}
+
+}  // namespace
+
+void append_csv_field(OutputBuffer& out, std::string_view field, char separator) {
+    write_csv_field(out, field, separator, [](OutputBuffer& o, char c) { o.append(c); });
+}
+
+void append_csv_field(std::string& out, std::string_view field, char separator) {
+    write_csv_field(out, field, separator, [](std::string& o, char c) { o.push_back(c); });
 }
 
 bool reads_as_formula(std::string_view field, bool decimal_comma) {

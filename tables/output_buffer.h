@@ -60,8 +60,10 @@ private:
 };
 
 // One CSV field: as it is, or in double quotes (quotes inside doubled) when it holds the
-// separator, a quote or a line end.
+// separator, a quote or a line end, or begins with the byte order mark. The one rule for
+// every table written, a file's and a web answer's.
 void append_csv_field(OutputBuffer& out, std::string_view field, char separator = ',');
+void append_csv_field(std::string& out, std::string_view field, char separator = ',');
 
 // Whether a spreadsheet that opens the table would take an echoed field for a formula (a
 // formula can fetch a web address with the sheet's data in it, or start a program): it

@@ -12,6 +12,7 @@
 #include "point_text/refusal_notes.h"
 #include "point_text/refusal_sentences.h"
 #include "point_text/status_words.h"
+#include "tables/output_buffer.h"
 
 namespace karventolumis::web {
 
@@ -25,17 +26,6 @@ std::string_view form_field(CheckedQuantity q) {
         case CheckedQuantity::P_bar: return "P";
         default: return "salt";
     }
-}
-
-std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string q = "\"";
-    for (char c : text) {
-        if (c == '"') q += '"';
-        q += c;
-    }
-    q += '"';
-    return q;
 }
 
 // Room for a result object as most are written, so that a long answer grows its string
@@ -183,15 +173,15 @@ std::string result_csv(std::span<const PointInput> points, std::span<const Co2Ou
     for (std::size_t i = 0; i < points.size(); ++i) {
         const PointInput& p = points[i];
         for (std::size_t c = 0; c < p.column_texts.size(); ++c) {
-            out += csv_field(c == 1 && celsius ? p.T_text : c == 2 && mpa ? p.P_text : p.column_texts[c]);
+            batch::append_csv_field(out, c == 1 && celsius ? p.T_text : c == 2 && mpa ? p.P_text : p.column_texts[c]);
             out += ',';
         }
         const Co2Outcome& o = outcomes[i];
         if (o.status == Co2Status::Ok) out += shortest_text(o.molality);
         out += ',';
-        out += csv_field(status_text(o));
+        batch::append_csv_field(out, status_text(o));
         out += ',';
-        out += csv_field(refusal_note(o.refusal, points[i].units));
+        batch::append_csv_field(out, refusal_note(o.refusal, points[i].units));
         out += '\n';
     }
     return out;

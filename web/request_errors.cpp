@@ -8,9 +8,6 @@ namespace karventolumis::web::request_error {
 
 namespace {
 
-// A text of the request inside a message: escaped and cut as every face shows input text.
-std::string quoted(std::string_view text) { return shown(text); }
-
 RequestError about(std::string_view field, std::string message) {
     return {400, std::string(field), std::move(message)};
 }
@@ -34,7 +31,7 @@ std::string field_list() {
 }  // namespace
 
 RequestError unknown_field(std::string_view name) {
-    return about(name, "unknown field " + quoted(name) + "; the fields are " + field_list());
+    return about(name, "unknown field " + shown(name) + "; the fields are " + field_list());
 }
 
 RequestError not_read_by_function(PointField field, int function) {
@@ -62,7 +59,7 @@ RequestError given_twice(PointField first, PointField second) {
 
 RequestError bad_function(std::string_view name, std::string_view text) {
     const std::string problem = text.empty() ? std::string(field_problem::no_value)
-                                             : field_problem::not_a_function(quoted(text));
+                                             : field_problem::not_a_function(shown(text));
     return about("function", field_problem::of_field(name, problem));
 }
 
@@ -118,7 +115,7 @@ RequestError body_too_large() {
 }
 
 RequestError bad_format(std::string_view format) {
-    return about("format", "format " + quoted(format) + " is not known; use json or csv");
+    return about("format", "format " + shown(format) + " is not known; use json or csv");
 }
 
 RequestError malformed_request(std::string_view why) {
@@ -140,11 +137,11 @@ RequestError method_not_allowed(std::string_view method, std::string_view path, 
 RequestError not_json_content_type(std::string_view content_type) {
     return {415, "",
             "the body is read as JSON: send it with the header Content-Type: application/json, "
-            "not " + quoted(content_type)};
+            "not " + shown(content_type)};
 }
 
 RequestError bad_unit_pair(std::string_view from, std::string_view to) {
-    return about("to", "cannot convert from " + quoted(from) + " to " + quoted(to) +
+    return about("to", "cannot convert from " + shown(from) + " to " + shown(to) +
                            "; the units are T_K and T_C, P_bar and P_MPa");
 }
 

@@ -10,10 +10,6 @@ the same way, on the decimal, and rounded once: --T_C 0.2 is the model's 273.35 
 
 from . import _core
 
-# At most this many values in one list, so that a mistyped step fails at once instead of
-# filling the memory (the batch program's bound).
-MOST_VALUES = 1_000_000
-
 
 class ValueListError(ValueError):
     """A list that cannot be read; the message says which item and why."""
@@ -33,27 +29,13 @@ def parse_decimal(text):
 
 def parse_value_list(text):
     """The values of a list such as '1,10,100:2000:100', as (text, float) pairs in order:
-    the text as typed for a number, the decimal written out for a range's value. Ranges are
-    the library's (36 significant digits at a common scale, as every face)."""
-    values = []
-    for item in text.split(","):
-        item = item.strip(" \t")
-        if not item:
-            raise ValueListError(f"an empty item in {_core.shown(text)}")
-        if ":" not in item:
-            value, problem = parse_decimal(item)
-            if problem is not None:
-                raise ValueListError(problem)
-            values.append((item, value))
-        else:
-            try:
-                texts = _core.decimal_range(item, MOST_VALUES - len(values))
-            except ValueError as error:
-                raise ValueListError(str(error)) from None
-            values.extend((t, float(t)) for t in texts)
-        if len(values) > MOST_VALUES:
-            raise ValueListError(f"more than {MOST_VALUES} values in one list")
-    return values
+    the text as typed for a number, the decimal written out for a range's value, by the
+    library's one rule for such lists (the batch program's grid options; at most a million
+    values, ranges of 36 significant digits at a common scale)."""
+    try:
+        return _core.value_list(text)
+    except ValueError as error:
+        raise ValueListError(str(error)) from None
 
 
 def _converted(convert, text, unit):

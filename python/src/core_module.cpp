@@ -446,6 +446,23 @@ PYBIND11_MODULE(_core, module) {
     }
     define_problem_words(module);
     module.def(
+        "value_list",
+        [](const std::string& text) {
+            karventolumis::ValueList list = karventolumis::parse_value_list(text);
+            if (!list.error.empty()) {
+                throw py::value_error(karventolumis::escaped(list.error, list.error.size()));
+            }
+            std::vector<std::pair<std::string, double>> values;
+            values.reserve(list.values.size());
+            for (auto& v : list.values) values.emplace_back(std::move(v.text), v.value);
+            return values;
+        },
+        py::arg("text"),
+        "The values of a list such as '1,10,100:2000:100' as (text, value) pairs, read as "
+        "the batch program reads its grid options: plain decimals and ranges START:END:STEP "
+        "by the library's one range rule; ValueError with the library's words when it "
+        "cannot be read.");
+    module.def(
         "decimal_range",
         [](const std::string& item, std::uint64_t most_values) {
             karventolumis::DecimalRange range = karventolumis::expand_decimal_range(item, most_values);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/decimal_range.h"
+#include "point_text/decimal_range.h"
 
 namespace karventolumis::batch {
 namespace {
