@@ -30,6 +30,8 @@ struct TableOptions {
     // export them; a point in a number is then refused. The separator is not a comma.
     bool decimal_comma = false;
     std::vector<Extra> extras;  // result columns after note, in this order
+    // Echoed fields that a spreadsheet would take for a formula are written after a '.
+    bool escape_formulas = false;
 };
 
 // Reads the table from `input_fd` to its end. Throws std::system_error when the input
