@@ -314,10 +314,10 @@ std::optional<PointProblem> PointReader::read_cells(std::span<const Cell> cells,
     std::string words;
     const int function = function_of(text_of(cells[function_place]), words);
     if (function == 0) {
-        return problem(function_place, PointField::Function,
-                       words == field_problem::no_value ? PointProblemKind::NoValue
-                                                        : PointProblemKind::NotAFunction,
-                       std::move(words));
+        const PointProblemKind kind = words == field_problem::no_value
+                                          ? PointProblemKind::NoValue
+                                          : PointProblemKind::NotAFunction;
+        return problem(function_place, PointField::Function, kind, std::move(words));
     }
     if (quantity_problem_) {
         PointProblem found = *quantity_problem_;
