@@ -414,6 +414,7 @@ int run(int argc, char** argv) {
     TableOptions table;
     table.record_limit = static_cast<std::size_t>(record_limit);
     table.decimal_comma = decimal_comma;
+    table.threads = static_cast<unsigned>(threads);
     if (std::string error =
             read_table_options(separator, decimal_comma, extra_names_given, table);
         !error.empty()) {

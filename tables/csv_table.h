@@ -30,6 +30,10 @@ struct TableOptions {
     // export them; a point in a number is then refused. The separator is not a comma.
     bool decimal_comma = false;
     std::vector<Extra> extras;  // result columns after note, in this order
+    // Threads that compute the rows, in blocks of rows read ahead and written in order: the
+    // bytes written, the messages and where they fall among the rows are the same for any
+    // number.
+    unsigned threads = 1;
 };
 
 // Reads the table from `input_fd` to its end. Throws std::system_error when the input
