@@ -148,16 +148,30 @@ otherwise):
 
 Grid:
   With --grid the rows are made from values instead of read. Give --function
-  and one option per column of that function: --T_K or --T_C, --P_bar or
-  --P_MPa, then --m_NaCl, --salinity_permil, or --Na --K --Mg --Ca --Cl
-  --SO4. Each takes a list of numbers and ranges START:END:STEP, separated by
-  commas. Value k of a range is the decimal START + k*STEP, computed exactly
-  and then read like a typed number (so 0:1:0.1 gives 11 values, the 4th the
-  same double as a typed 0.3); END is included when START + k*STEP reaches
-  it exactly; STEP may be negative. Rows: every combination, the
-  temperature outermost, then the pressure, then the salt columns, the last
-  varying fastest. A grid of more than --max-rows rows is refused before
-  anything is written.
+  (default 1; several as a list, 1,2) and one option per column of those
+  functions: --T_K or --T_C, --P_bar or --P_MPa, then --m_NaCl (function 1;
+  default 0, pure water), --salinity_permil (function 2), or --Na --K --Mg
+  --Ca --Cl --SO4 (function 3). Each takes a list of numbers and ranges
+  START:END:STEP, separated by commas. Value k of a range is the decimal
+  START + k*STEP, computed exactly and then read like a typed number (so
+  0:1:0.1 gives 11 values, the 4th the same double as a typed 0.3); END is
+  included when START + k*STEP reaches it exactly; STEP may be negative.
+  Rows: every combination, the temperature outermost, then the pressure,
+  then each function in the order given with every combination of its salt
+  columns, the last varying fastest. Columns: function, the temperature, the
+  pressure, then the salt columns of every function given, in the order
+  m_NaCl, salinity_permil, Na, K, Mg, Ca, Cl, SO4; a row leaves the salt
+  columns of the other functions empty, as a table read by this program
+  may. A grid of more than --max-rows rows is refused before anything is
+  written.
+
+Threads:
+  --threads N computes the rows on N threads (default: the machine's cores,
+  as std::thread::hardware_concurrency reports them), a table's in blocks of
+  8192 rows read ahead, a grid's in blocks of 65536 rows; each block is
+  written in its place. Standard output, standard error (the messages where
+  they fall among the rows) and the exit status are the same for any N.
+  --threads 1 computes on the one thread that reads and writes.
 
 Exit status:
   0: every row was read and computed, whatever its status.
@@ -174,7 +188,10 @@ Examples:
 
   karventolumis-batch --extra x_CO2,g_CO2_per_kg_water points.csv
 
-  karventolumis-batch --grid --function 1 --T_C 0:90:5 --P_MPa 1,10 --m_NaCl 0)";
+  karventolumis-batch --grid --function 1 --T_C 0:90:5 --P_MPa 1,10 --m_NaCl 0
+
+  karventolumis-batch --grid --function 1,2 --m_NaCl 0,2 --salinity_permil 35
+      --T_K 300 --P_bar 1:500:1)";
 
 // A file name or a grid option is shown whole unless it is absurdly long.
 constexpr std::size_t longest_shown_argument = 1024;
