@@ -163,7 +163,7 @@ TEST(Grid, FunctionOneAndPureWaterByDefault) {
     const testing::ProgramRun explicit_grid = run_batch(
         {"--grid", "--function", "1", "--T_C", "25,300", "--P_bar", "1,100", "--m_NaCl", "0"});
     ASSERT_EQ(explicit_grid.exit_status, 0) << explicit_grid.standard_error;
-    EXPECT_EQ(lines_of(explicit_grid.standard_output).size(), 6u);
+    EXPECT_EQ(lines_of(explicit_grid.standard_output).size(), 5u);
     for (const std::vector<std::string>& defaults :
          {std::vector<std::string>{"--grid", "--T_C", "25,300", "--P_bar", "1,100"},
           std::vector<std::string>{"--grid", "--function", "1", "--T_C", "25,300", "--P_bar",

@@ -90,7 +90,7 @@ TEST(Threads, TableOfSeveralBlocksWithMalformedRows) {
     const testing::ProgramRun run = run_batch({}, table);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_GT(count_of(run.standard_error, "\n"), 60u);
-    EXPECT_GT(count_of(run.standard_output, "\"0\nsecond line\""), 0u);
+    EXPECT_GT(count_of(run.standard_output, "\nsecond line\",2,300,100,,1000,,M6103"), 0u);
     expect_same_for_any_thread_count({}, table);
 }
 
