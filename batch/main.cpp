@@ -12,6 +12,7 @@
 #include <exception>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@
 #include "point_text/field_problems.h"
 #include "point_text/quoted_text.h"
 #include "tables/output_buffer.h"
+#include "tables/output_file.h"
 #include "tables/table_columns.h"
 #include "tables/table_file.h"
 
@@ -97,7 +99,7 @@ Separators and lines:
   line where it opened, and the lines after it are read as rows.
 
 Output:
-  Standard output, CSV in the input's dialect: its --separator, its line
+  Standard output, or the file named by -o, CSV in the input's dialect: its --separator, its line
   ends (CR LF when its header and first row end so, CR alone when its lines
   end so, LF otherwise) and its byte order mark, if it has one. One row for
   every input row, in order, the input columns as read, then m_CO2, status,
@@ -113,6 +115,22 @@ Output:
   named on standard error with its line and column; its fields are echoed
   as read (up to the header's number of columns; none of a record too long)
   and the other rows are computed all the same.
+
+Output file (-o FILE):
+  The results are written to a temporary file beside FILE (beside the file
+  a symbolic link names), which replaces FILE, keeping its mode, only when
+  the run has completed (exit status 0 or 1). A run that fails or is
+  interrupted leaves an existing FILE as it was and no partial file, so FILE
+  may be the input itself. A FILE that is no regular file (/dev/null,
+  /dev/stdout, a FIFO) is written directly.
+
+Formulas:
+  Echoed fields are written as read. A spreadsheet that opens the results
+  takes a field that begins with =, +, -, @, a tab or a carriage return for
+  a formula, which can fetch a web address or run a program. With
+  --escape-formulas such a field is written after a ' (text in a
+  spreadsheet), unless it is a number in the table's dialect (-0.5, -0,5
+  with --decimal-comma).
 
 Status:
   ok: m_CO2 is the console's result before its rounding to 4 decimals.
@@ -323,6 +341,15 @@ int run(int argc, char** argv) {
 
     std::string input_path = "-";
     app.add_option("FILE", input_path, "CSV table to read; - or none: standard input");
+    std::string output_path;
+    app.add_option("-o,--output", output_path,
+                   "write the results to FILE, replacing it only once the run has completed "
+                   "(default: standard output)")
+        ->type_name("FILE");
+    bool escape_formulas = false;
+    app.add_flag("--escape-formulas", escape_formulas,
+                 "write echoed fields that a spreadsheet would take for a formula (=, +, -, "
+                 "@, tab, CR first; no number) after a '");
     bool grid_mode = false;
     app.add_flag("--grid", grid_mode, "make the rows from the grid options, read no table");
     // Whole numbers are taken as text and read here, so that a wrong one is answered with
@@ -432,12 +459,15 @@ int run(int argc, char** argv) {
     table.record_limit = static_cast<std::size_t>(record_limit);
     table.decimal_comma = decimal_comma;
     table.threads = static_cast<unsigned>(threads);
+    table.escape_formulas = escape_formulas;
     if (std::string error =
             read_table_options(separator, decimal_comma, extra_names_given, table);
         !error.empty()) {
         diagnostics.message(error);
         return not_done;
     }
+    // A grid to a file: opened once the grid is known good, replaced once it is all written.
+    std::optional<OutputFile> grid_file;
     OutputBuffer out(STDOUT_FILENO);
     try {
         if (grid_mode) {
@@ -445,7 +475,8 @@ int run(int argc, char** argv) {
                 diagnostics.message("--grid reads no FILE");
                 return not_done;
             }
-            for (const char* table_option : {"--max-record-bytes", "--separator", "--decimal-comma"}) {
+            for (const char* table_option :
+                 {"--max-record-bytes", "--separator", "--decimal-comma", "--escape-formulas"}) {
                 if (app.count(table_option) != 0) {
                     diagnostics.message(std::string(table_option) +
                                         " is for a CSV table, not --grid");
@@ -473,6 +504,22 @@ int run(int argc, char** argv) {
                     "; nothing written (--max-rows raises the limit)");
                 return not_done;
             }
+            if (!output_path.empty()) {
+                grid_file.emplace(output_path);
+                if (grid_file->fd() < 0) {
+                    diagnostics.message(grid_file->error());
+                    return not_done;
+                }
+                OutputBuffer file_out(grid_file->fd());
+                run_grid(grid, file_out, diagnostics, table.extras, static_cast<unsigned>(threads));
+                file_out.flush();
+                diagnostics.finish();
+                if (const std::string error = grid_file->commit(); !error.empty()) {
+                    diagnostics.message(error);
+                    return not_done;
+                }
+                return all_rows_read;
+            }
             run_grid(grid, out, diagnostics, table.extras, static_cast<unsigned>(threads));
             out.flush();
             diagnostics.finish();
@@ -485,7 +532,7 @@ int run(int argc, char** argv) {
                 return not_done;
             }
         }
-        return evaluate_table_file(input_path, table, STDOUT_FILENO, diagnostics);
+        return evaluate_table_file(input_path, table, output_path, STDOUT_FILENO, diagnostics);
     } catch (const OutputError& error) {
         diagnostics.message(error.what());
         return not_done;

@@ -1,5 +1,6 @@
-// The C face of the library: plain values in, a status and the molality out. Every point
-// goes through evaluate_co2_outcome or evaluate_co2_molalities, the C++ entries that turn
+// The C face of the library: plain values in, a status and the molality (or the saturation
+// pressure) out. Every point goes through evaluate_co2_outcome or evaluate_co2_molalities
+// (evaluate_co2_saturation or evaluate_co2_saturations), the C++ entries that turn
 // each point's refusal or math stop into an outcome, so that the checks, the numbers and the
 // care for the caller's floating-point environment are the C++ library's own. Nothing here
 // does arithmetic.
@@ -9,6 +10,7 @@
 #include <cstddef>
 
 #include "model/co2_blocks.h"
+#include "model/co2_saturation.h"
 #include "model/co2_solubility.h"
 #include "point_text/status_words.h"
 
@@ -30,6 +32,10 @@ static_assert(KARVENTOLUMIS_VAPOUR == static_cast<int>(StatusCode::Vapour));
 static_assert(KARVENTOLUMIS_HYDRATE == static_cast<int>(StatusCode::Hydrate));
 static_assert(KARVENTOLUMIS_MATH_STOP == static_cast<int>(StatusCode::MathStop));
 static_assert(KARVENTOLUMIS_BAD_ARGUMENT == static_cast<int>(StatusCode::BadArgument));
+static_assert(KARVENTOLUMIS_TARGET == static_cast<int>(StatusCode::Target));
+
+using karventolumis::Co2SaturationConditions;
+using karventolumis::Co2SaturationOutcome;
 
 int c_status(Co2Status status) noexcept {
     return static_cast<int>(karventolumis::status_code(status));
@@ -55,6 +61,39 @@ void evaluate_many(std::size_t n, MakePoint point, double* m_CO2, int* status,
             status[i] = c_status(outcome.status);
             if (stop_number != nullptr) stop_number[i] = outcome.stop_number;
         });
+}
+
+int c_status(karventolumis::Co2SaturationStatus status) noexcept {
+    return static_cast<int>(karventolumis::status_code(status));
+}
+
+int saturation_one(const Co2SaturationConditions& question, double* P_bar,
+                   int* stop_number) noexcept {
+    if (P_bar == nullptr) return KARVENTOLUMIS_BAD_ARGUMENT;
+    const Co2SaturationOutcome outcome = karventolumis::evaluate_co2_saturation(question);
+    *P_bar = outcome.P_bar;
+    if (stop_number != nullptr) *stop_number = outcome.stop_number;
+    return c_status(outcome.status);
+}
+
+// n questions a block at a time on the stack, through the array entry: one switch of the
+// floating-point environment a block.
+template <class MakeQuestion>
+void saturation_many(std::size_t n, MakeQuestion question, double* P_bar, int* status,
+                     int* stop_number) {
+    constexpr std::size_t block = 64;
+    Co2SaturationConditions questions[block];
+    Co2SaturationOutcome outcomes[block];
+    for (std::size_t start = 0; start < n; start += block) {
+        const std::size_t size = n - start < block ? n - start : block;
+        for (std::size_t j = 0; j < size; ++j) questions[j] = question(start + j);
+        karventolumis::evaluate_co2_saturations({questions, size}, {outcomes, size});
+        for (std::size_t j = 0; j < size; ++j) {
+            P_bar[start + j] = outcomes[j].P_bar;
+            status[start + j] = c_status(outcomes[j].status);
+            if (stop_number != nullptr) stop_number[start + j] = outcomes[j].stop_number;
+        }
+    }
 }
 
 }  // namespace
@@ -125,6 +164,77 @@ int karventolumis_co2_brine_array(std::size_t n, const double* T_K, const double
                                  karventolumis::Brine{Na[i], K[i], Mg[i], Ca[i], Cl[i], SO4[i]}};
         },
         m_CO2, status, stop_number);
+    return KARVENTOLUMIS_OK;
+}
+
+int karventolumis_saturation_nacl(double T_K, double m_NaCl, double m_CO2, double* P_bar,
+                                  int* stop_number) noexcept {
+    return saturation_one({T_K, karventolumis::NaClSolution{m_NaCl}, m_CO2}, P_bar, stop_number);
+}
+
+int karventolumis_saturation_seawater(double T_K, float salinity_permil, double m_CO2,
+                                      double* P_bar, int* stop_number) noexcept {
+    return saturation_one({T_K, karventolumis::Seawater{salinity_permil}, m_CO2}, P_bar,
+                          stop_number);
+}
+
+int karventolumis_saturation_brine(double T_K, double Na, double K, double Mg, double Ca,
+                                   double Cl, double SO4, double m_CO2, double* P_bar,
+                                   int* stop_number) noexcept {
+    return saturation_one({T_K, karventolumis::Brine{Na, K, Mg, Ca, Cl, SO4}, m_CO2}, P_bar,
+                          stop_number);
+}
+
+int karventolumis_saturation_nacl_array(std::size_t n, const double* T_K, const double* m_NaCl,
+                                        const double* m_CO2, double* P_bar, int* status,
+                                        int* stop_number) noexcept {
+    if (n == 0) return KARVENTOLUMIS_OK;
+    if (!T_K || !m_NaCl || !m_CO2 || !P_bar || !status) return KARVENTOLUMIS_BAD_ARGUMENT;
+    saturation_many(
+        n,
+        [&](std::size_t i) {
+            return Co2SaturationConditions{T_K[i], karventolumis::NaClSolution{m_NaCl[i]},
+                                           m_CO2[i]};
+        },
+        P_bar, status, stop_number);
+    return KARVENTOLUMIS_OK;
+}
+
+int karventolumis_saturation_seawater_array(std::size_t n, const double* T_K,
+                                            const float* salinity_permil, const double* m_CO2,
+                                            double* P_bar, int* status,
+                                            int* stop_number) noexcept {
+    if (n == 0) return KARVENTOLUMIS_OK;
+    if (!T_K || !salinity_permil || !m_CO2 || !P_bar || !status) {
+        return KARVENTOLUMIS_BAD_ARGUMENT;
+    }
+    saturation_many(
+        n,
+        [&](std::size_t i) {
+            return Co2SaturationConditions{T_K[i], karventolumis::Seawater{salinity_permil[i]},
+                                           m_CO2[i]};
+        },
+        P_bar, status, stop_number);
+    return KARVENTOLUMIS_OK;
+}
+
+int karventolumis_saturation_brine_array(std::size_t n, const double* T_K, const double* Na,
+                                         const double* K, const double* Mg, const double* Ca,
+                                         const double* Cl, const double* SO4,
+                                         const double* m_CO2, double* P_bar, int* status,
+                                         int* stop_number) noexcept {
+    if (n == 0) return KARVENTOLUMIS_OK;
+    if (!T_K || !Na || !K || !Mg || !Ca || !Cl || !SO4 || !m_CO2 || !P_bar || !status) {
+        return KARVENTOLUMIS_BAD_ARGUMENT;
+    }
+    saturation_many(
+        n,
+        [&](std::size_t i) {
+            return Co2SaturationConditions{
+                T_K[i], karventolumis::Brine{Na[i], K[i], Mg[i], Ca[i], Cl[i], SO4[i]},
+                m_CO2[i]};
+        },
+        P_bar, status, stop_number);
     return KARVENTOLUMIS_OK;
 }
 

@@ -21,10 +21,14 @@ module karventolumis
     integer(c_int), parameter, public :: karventolumis_hydrate = 3
     integer(c_int), parameter, public :: karventolumis_math_stop = 4
     integer(c_int), parameter, public :: karventolumis_bad_argument = 5
+    integer(c_int), parameter, public :: karventolumis_target = 7
 
     public :: karventolumis_co2_nacl, karventolumis_co2_seawater, karventolumis_co2_brine
     public :: karventolumis_co2_nacl_array, karventolumis_co2_seawater_array
     public :: karventolumis_co2_brine_array
+    public :: karventolumis_saturation_nacl, karventolumis_saturation_seawater
+    public :: karventolumis_saturation_brine, karventolumis_saturation_nacl_array
+    public :: karventolumis_saturation_seawater_array, karventolumis_saturation_brine_array
     public :: karventolumis_status_text, karventolumis_version
 
     interface
@@ -93,6 +97,77 @@ module karventolumis
             real(c_double), intent(in) :: T_K(*), P_bar(*), Na(*), K(*), Mg(*), Ca(*), &
                                           Cl(*), SO4(*)
             real(c_double), intent(out) :: m_CO2(*)
+            integer(c_int), intent(out) :: status(*), stop_number(*)
+            integer(c_int) :: rc
+        end function
+
+        ! The saturation pressure P_bar (bar) of a solution holding m_CO2 mol/kg: the highest
+        ! pressure, decompressing from the top of the range, below which CO2 comes out of
+        ! solution (karventolumis.h). P_bar is NaN unless the status is karventolumis_ok;
+        ! karventolumis_target: m_CO2 not a number, not positive, above the solubility at the
+        ! top of the range or at or below it at the bottom.
+        function karventolumis_saturation_nacl(T_K, m_NaCl, m_CO2, P_bar, stop_number) &
+                bind(c, name="karventolumis_saturation_nacl") result(status)
+            import :: c_int, c_double
+            real(c_double), value :: T_K, m_NaCl, m_CO2
+            real(c_double), intent(out) :: P_bar
+            integer(c_int), intent(out) :: stop_number
+            integer(c_int) :: status
+        end function
+
+        function karventolumis_saturation_seawater(T_K, salinity_permil, m_CO2, P_bar, &
+                                                   stop_number) &
+                bind(c, name="karventolumis_saturation_seawater") result(status)
+            import :: c_int, c_double, c_float
+            real(c_double), value :: T_K
+            real(c_float), value :: salinity_permil
+            real(c_double), value :: m_CO2
+            real(c_double), intent(out) :: P_bar
+            integer(c_int), intent(out) :: stop_number
+            integer(c_int) :: status
+        end function
+
+        function karventolumis_saturation_brine(T_K, Na, K, Mg, Ca, Cl, SO4, m_CO2, P_bar, &
+                                                stop_number) &
+                bind(c, name="karventolumis_saturation_brine") result(status)
+            import :: c_int, c_double
+            real(c_double), value :: T_K, Na, K, Mg, Ca, Cl, SO4, m_CO2
+            real(c_double), intent(out) :: P_bar
+            integer(c_int), intent(out) :: stop_number
+            integer(c_int) :: status
+        end function
+
+        function karventolumis_saturation_nacl_array(n, T_K, m_NaCl, m_CO2, P_bar, status, &
+                                                     stop_number) &
+                bind(c, name="karventolumis_saturation_nacl_array") result(rc)
+            import :: c_int, c_double, c_size_t
+            integer(c_size_t), value :: n
+            real(c_double), intent(in) :: T_K(*), m_NaCl(*), m_CO2(*)
+            real(c_double), intent(out) :: P_bar(*)
+            integer(c_int), intent(out) :: status(*), stop_number(*)
+            integer(c_int) :: rc
+        end function
+
+        function karventolumis_saturation_seawater_array(n, T_K, salinity_permil, m_CO2, &
+                                                         P_bar, status, stop_number) &
+                bind(c, name="karventolumis_saturation_seawater_array") result(rc)
+            import :: c_int, c_double, c_float, c_size_t
+            integer(c_size_t), value :: n
+            real(c_double), intent(in) :: T_K(*), m_CO2(*)
+            real(c_float), intent(in) :: salinity_permil(*)
+            real(c_double), intent(out) :: P_bar(*)
+            integer(c_int), intent(out) :: status(*), stop_number(*)
+            integer(c_int) :: rc
+        end function
+
+        function karventolumis_saturation_brine_array(n, T_K, Na, K, Mg, Ca, Cl, SO4, m_CO2, &
+                                                      P_bar, status, stop_number) &
+                bind(c, name="karventolumis_saturation_brine_array") result(rc)
+            import :: c_int, c_double, c_size_t
+            integer(c_size_t), value :: n
+            real(c_double), intent(in) :: T_K(*), Na(*), K(*), Mg(*), Ca(*), Cl(*), SO4(*), &
+                                          m_CO2(*)
+            real(c_double), intent(out) :: P_bar(*)
             integer(c_int), intent(out) :: status(*), stop_number(*)
             integer(c_int) :: rc
         end function

@@ -45,7 +45,11 @@ typedef enum karventolumis_status {
     KARVENTOLUMIS_HYDRATE = 3,      /* at 293 K or below, P at or above the hydrate pressure */
     KARVENTOLUMIS_MATH_STOP = 4,    /* a math error at which the console program stops;
                                        its number is in stop_number */
-    KARVENTOLUMIS_BAD_ARGUMENT = 5  /* a required pointer was NULL; nothing was written */
+    KARVENTOLUMIS_BAD_ARGUMENT = 5, /* a required pointer was NULL; nothing was written */
+    /* 6 is a table's malformed row, which no call here returns */
+    KARVENTOLUMIS_TARGET = 7        /* the saturation pressure: the target m_CO2 is not a
+                                       number, not positive, above the solubility at the top
+                                       of the range, or at or below it at the bottom */
 } karventolumis_status;
 
 /* One point. On KARVENTOLUMIS_OK, *m_CO2 is the molality of dissolved CO2 (mol/kg), exactly
@@ -105,8 +109,58 @@ KARVENTOLUMIS_API int karventolumis_co2_brine_array(size_t n, const double* T_K,
                                                     int* status,
                                                     int* stop_number) KARVENTOLUMIS_NOEXCEPT;
 
+/* The saturation pressure: the pressure P_bar (bar) at which a solution holding m_CO2 mol of
+ * CO2 per kg of water is saturated; at every pressure above it, up to the top of the range,
+ * the solution holds its CO2. Where the molality m(P) is not monotonic (its steps at the
+ * borders of the fugacity equation's regions, a maximum below the top of the range), it is
+ * the highest crossing, found decompressing from the top: the double P_s with
+ * m(P_s) >= m_CO2 and m(the double below P_s) < m_CO2, exactly what the C++ library's
+ * evaluate_co2_saturation gives (<karventolumis/model/co2_saturation.h> defines the search).
+ *
+ * On KARVENTOLUMIS_OK, *P_bar is that pressure; otherwise a quiet NaN. The status:
+ *   KARVENTOLUMIS_RANGE       the temperature or the salt outside the model's range, as the
+ *                             molality calls refuse them;
+ *   KARVENTOLUMIS_TARGET      m_CO2 not a number, zero or less, above the solubility at the
+ *                             top of the range (2001 bar, or at 293 K and below the hydrate
+ *                             pressure), or at or below the solubility at its bottom (just
+ *                             above the vapour pressure of water);
+ *   KARVENTOLUMIS_MATH_STOP   a math stop met by the search, its number in *stop_number,
+ *                             the same as the molality call gives at that pressure.
+ * P_bar must not be NULL (else KARVENTOLUMIS_BAD_ARGUMENT); stop_number may be NULL. */
+KARVENTOLUMIS_API int karventolumis_saturation_nacl(double T_K, double m_NaCl, double m_CO2,
+                                                    double* P_bar,
+                                                    int* stop_number) KARVENTOLUMIS_NOEXCEPT;
+
+KARVENTOLUMIS_API int karventolumis_saturation_seawater(double T_K, float salinity_permil,
+                                                        double m_CO2, double* P_bar,
+                                                        int* stop_number) KARVENTOLUMIS_NOEXCEPT;
+
+KARVENTOLUMIS_API int karventolumis_saturation_brine(double T_K, double Na, double K, double Mg,
+                                                     double Ca, double Cl, double SO4,
+                                                     double m_CO2, double* P_bar,
+                                                     int* stop_number) KARVENTOLUMIS_NOEXCEPT;
+
+/* Many saturation pressures at once, as the molality arrays: element i of each input array
+ * is question i, and P_bar[i], status[i], stop_number[i] are what the one-point call gives
+ * for it. stop_number may be NULL; every other pointer must not be when n > 0. */
+KARVENTOLUMIS_API int karventolumis_saturation_nacl_array(size_t n, const double* T_K,
+                                                          const double* m_NaCl,
+                                                          const double* m_CO2, double* P_bar,
+                                                          int* status,
+                                                          int* stop_number) KARVENTOLUMIS_NOEXCEPT;
+
+KARVENTOLUMIS_API int karventolumis_saturation_seawater_array(
+    size_t n, const double* T_K, const float* salinity_permil, const double* m_CO2,
+    double* P_bar, int* status, int* stop_number) KARVENTOLUMIS_NOEXCEPT;
+
+KARVENTOLUMIS_API int karventolumis_saturation_brine_array(
+    size_t n, const double* T_K, const double* Na, const double* K, const double* Mg,
+    const double* Ca, const double* Cl, const double* SO4, const double* m_CO2, double* P_bar,
+    int* status, int* stop_number) KARVENTOLUMIS_NOEXCEPT;
+
 /* The word for a status, as tables print it: "ok", "range", "vapour", "hydrate",
- * "math stop", "bad argument", or "unknown status" for another number. Static storage. */
+ * "math stop", "bad argument", "target", or "unknown status" for another number. Static
+ * storage. */
 KARVENTOLUMIS_API const char* karventolumis_status_text(int status) KARVENTOLUMIS_NOEXCEPT;
 
 /* The library's version, "MAJOR.MINOR.PATCH". Static storage. */

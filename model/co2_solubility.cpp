@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "model/checked_math.h"
+#include "model/evaluation_scope.h"
 #include "model/evaluation_sequence.h"
 #include "model/floating_point_scope.h"
 
@@ -50,33 +51,21 @@ void throw_if_trapped() {
     if (raised != 0) [[unlikely]] throw_trap(raised);
 }
 
+}  // namespace
+
 // The evaluating thread's handler of classified math failures. A failure that comes after
 // a flag was raised in the same step (exp of a NaN made by infinity minus infinity) is one
 // the console never reaches: its trap stopped the run first.
-void throw_math_failure(const MathFailure& failure) {
+void evaluation_scope_detail::throw_math_failure(const MathFailure& failure) {
     throw_if_trapped();
     throw MathStop{&math_error(failure)};
 }
 
+namespace {
+
 [[noreturn]] void throw_model_error(const MathStop& stop) {
     throw ModelError(stop.error->number, std::string(stop.error->message));
 }
-
-// For the span of one call: the console's floating-point environment and the throwing
-// handler on this thread; the caller's environment and handler come back on every way out.
-class EvaluationScope {
-public:
-    EvaluationScope() = default;
-    EvaluationScope(const EvaluationScope&) = delete;
-    EvaluationScope& operator=(const EvaluationScope&) = delete;
-
-    void clear_raised() noexcept { environment_.clear_raised(); }
-    int raised_exceptions_final() noexcept { return environment_.raised_exceptions_final(); }
-
-private:
-    FloatingPointScope environment_;
-    ThreadMathErrorHandler handler_{&throw_math_failure};
-};
 
 // The quantity that the range check tests for the salt of a solution.
 CheckedQuantity salt_quantity(const Solution& solution) {
@@ -225,6 +214,32 @@ Co2Outcome evaluate_co2_outcome(const Co2Conditions& conditions) noexcept {
     try {
         return outcome_of(evaluate_in_scope(scope, conditions));
     } catch (const MathStop& stop) {
+        return outcome_of(stop);
+    }
+}
+
+Co2Outcome evaluate_co2_outcome_in(EvaluationScope& scope,
+                                   const Co2Conditions& conditions) noexcept {
+    try {
+        return outcome_of(evaluate_in_scope(scope, conditions));
+    } catch (const MathStop& stop) {
+        scope.clear_raised();  // the next point starts with no flag raised
+        return outcome_of(stop);
+    }
+}
+
+Co2Outcome check_co2_outcome_in(EvaluationScope& scope,
+                                 const Co2Conditions& conditions) noexcept {
+    try {
+        RefusalLimit met;
+        const CheckedPoint checked = run_with_one_test(scope, [&](const auto& after_step) {
+            return run_checks_in_order(conditions, met, after_step);
+        });
+        const Co2Refusal refusal =
+            describe_refusal(checked.check.refusal, met, conditions.solution);
+        return Co2Outcome{status_of(refusal.kind), no_molality, refusal, 0, {}};
+    } catch (const MathStop& stop) {
+        scope.clear_raised();
         return outcome_of(stop);
     }
 }

@@ -1,11 +1,11 @@
 #include "point_reader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <stdexcept>
 #include <type_traits>
 #include <variant>
 
+#include "exact_unit_numbers.h"
 #include "field_problems.h"
 #include "number_text.h"
 #include "quoted_text.h"
@@ -201,7 +201,7 @@ std::optional<PointProblem> PointReader::read_number(std::string_view text,
 }
 
 // A number handed over as a double: read as its shortest text is, so that the unit rule
-// works on the digits the number is written with.
+// works on the digits the number is written with (exact_unit_numbers.h).
 std::optional<PointProblem> PointReader::read_number(const FieldCell& cell,
                                                      const NumberField& read) {
     switch (cell.kind) {
@@ -234,11 +234,12 @@ std::optional<PointProblem> PointReader::read_number(const FieldCell& cell,
         *read.salinity = salinity.value;
         return std::nullopt;
     }
-    if (read.field == PointField::T_C || read.field == PointField::P_MPa) {
-        char text[40];
-        const char* end = std::to_chars(text, text + sizeof text, x).ptr;
-        *read.value =
-            read_field_number(read.field, std::string_view(text, static_cast<std::size_t>(end - text))).value;
+    if (read.field == PointField::T_C) {
+        *read.value = kelvin_of_celsius(x);
+        return std::nullopt;
+    }
+    if (read.field == PointField::P_MPa) {
+        *read.value = bar_of_megapascal(x);
         return std::nullopt;
     }
     *read.value = x;

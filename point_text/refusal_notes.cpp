@@ -20,6 +20,12 @@ std::string significant(double value, int digits) {
     return std::string(text, end);
 }
 
+std::string shortest(double value) {
+    char text[40];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
 }  // namespace
 
 std::string bound_text(CheckedQuantity quantity, double bound, InputUnits units) {
@@ -44,6 +50,38 @@ std::string refusal_note(const Co2Refusal& refusal, InputUnits units) {
         case InputRefusal::Range: return name + side + bound_text(refusal.quantity, refusal.limit, units);
         case InputRefusal::Vapor: return pressure("the vapour pressure ");
         case InputRefusal::Hydrate: return pressure("the hydrate pressure ");
+    }
+    return {};
+}
+
+std::string saturation_note(const Co2SaturationOutcome& outcome, InputUnits units) {
+    const auto pressure = [&](const std::string& text) {
+        return pressure_text_in(text, units.pressure) + ' ' +
+               std::string(pressure_unit_word(units.pressure));
+    };
+    switch (outcome.status) {
+        case Co2SaturationStatus::Ok: return {};
+        case Co2SaturationStatus::Range:
+        case Co2SaturationStatus::Vapor:
+        case Co2SaturationStatus::Hydrate: return refusal_note(outcome.refusal, units);
+        case Co2SaturationStatus::MathStop:
+            return "met at " +
+                   std::string(quantity_name(CheckedQuantity::P_bar, units)) + ' ' +
+                   pressure_text_in(shortest(outcome.met_P_bar), units.pressure);
+        case Co2SaturationStatus::Target: break;
+    }
+    const std::string m = shortest(outcome.met_m_CO2);
+    const std::string P = significant(outcome.met_P_bar, 4);
+    switch (outcome.target_refusal) {
+        case Co2TargetRefusal::None: return {};
+        case Co2TargetRefusal::NotANumber: return "m_CO2 not a number";
+        case Co2TargetRefusal::NotPositive: return "m_CO2 at or below 0";
+        case Co2TargetRefusal::AboveTop:
+            return "m_CO2 above the solubility " + m + " at the highest pressure " +
+                   pressure(P);
+        case Co2TargetRefusal::AtBottom:
+            return "m_CO2 at or below the solubility " + m + " at the lowest pressure " +
+                   pressure(P);
     }
     return {};
 }

@@ -15,6 +15,18 @@ StatusCode status_code(Co2Status status) noexcept {
     return StatusCode::MathStop;  // not reached: every status is named above
 }
 
+StatusCode status_code(Co2SaturationStatus status) noexcept {
+    switch (status) {
+        case Co2SaturationStatus::Ok: return StatusCode::Ok;
+        case Co2SaturationStatus::Range: return StatusCode::Range;
+        case Co2SaturationStatus::Vapor: return StatusCode::Vapour;
+        case Co2SaturationStatus::Hydrate: return StatusCode::Hydrate;
+        case Co2SaturationStatus::MathStop: return StatusCode::MathStop;
+        case Co2SaturationStatus::Target: return StatusCode::Target;
+    }
+    return StatusCode::MathStop;  // not reached: every status is named above
+}
+
 std::string_view status_word(int code) noexcept {
     switch (code) {
         case 0: return "ok";
@@ -24,6 +36,7 @@ std::string_view status_word(int code) noexcept {
         case 4: return "math stop";
         case 5: return "bad argument";
         case 6: return "malformed";
+        case 7: return "target";
         default: return "unknown status";
     }
 }
@@ -38,6 +51,13 @@ std::string math_stop_text(int stop_number, std::string_view stop_message) {
 
 std::string status_text(const Co2Outcome& outcome) {
     if (outcome.status == Co2Status::MathStop) {
+        return math_stop_text(outcome.stop_number, outcome.stop_message);
+    }
+    return std::string(status_word(status_code(outcome.status)));
+}
+
+std::string status_text(const Co2SaturationOutcome& outcome) {
+    if (outcome.status == Co2SaturationStatus::MathStop) {
         return math_stop_text(outcome.stop_number, outcome.stop_message);
     }
     return std::string(status_word(status_code(outcome.status)));

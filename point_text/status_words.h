@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "../model/co2_saturation.h"
 #include "../model/co2_solubility.h"
 #include "../model/math_errors.h"
 
@@ -22,15 +23,19 @@ enum class StatusCode : unsigned char {
     MathStop = 4,     // the stop's number and message are kept beside the code
     BadArgument = 5,  // the C interface: a required pointer was NULL
     Malformed = 6,    // a table's row or a value that cannot be read as a point
+    Target = 7,       // the saturation pressure: a target m_CO2 that cannot be answered
 };
 
-inline constexpr int status_code_count = 7;
+inline constexpr int status_code_count = 8;
 
 // The code of a library status.
 StatusCode status_code(Co2Status status) noexcept;
 
+// The code of a status of the saturation pressure: as the forward question's, and Target.
+StatusCode status_code(Co2SaturationStatus status) noexcept;
+
 // The word of a code: "ok", "range", "vapour", "hydrate", "math stop", "bad argument",
-// "malformed"; "unknown status" for a number that is no code. Each is a string literal, so
+// "malformed", "target"; "unknown status" for a number that is no code. Each is a string literal, so
 // its data() is also a C string.
 std::string_view status_word(int code) noexcept;
 inline std::string_view status_word(StatusCode code) noexcept {
@@ -43,6 +48,7 @@ std::string math_stop_text(int stop_number, std::string_view stop_message);
 
 // The status as tables print it: the word of the code, or for a math stop math_stop_text.
 std::string status_text(const Co2Outcome& outcome);
+std::string status_text(const Co2SaturationOutcome& outcome);
 
 // The math stops an evaluation can report, in the model's catalogue order (math_errors.h):
 // the three floating-point errors 6101, 6103, 6104, then "**", "log" and "exp" each with

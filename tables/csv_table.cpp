@@ -189,7 +189,10 @@ void Table::write_fields(std::span<const std::string_view> fields, std::size_t b
                          std::size_t end, bool separator_first) {
     for (std::size_t i = begin; i < end; ++i) {
         if (i != begin || separator_first) out_.append(dialect_.separator());
-        if (i < fields.size()) append_csv_field(out_, fields[i], dialect_.separator());
+        if (i < fields.size()) {
+            append_echoed_field(out_, fields[i], dialect_.separator(), options_.escape_formulas,
+                                options_.decimal_comma);
+        }
     }
 }
 
@@ -239,7 +242,7 @@ std::string Table::note(const Problem& problem) const {
 // The row's fields as read, as many as the header has: missing ones empty, extra ones left
 // out (the message names them). A plain record of as many fields is its own echo.
 void Table::write_echo(const CsvRecord& row) {
-    if (row.plain && row.fields.size() == names_.size()) {
+    if (row.plain && row.fields.size() == names_.size() && !options_.escape_formulas) {
         out_.append(row.text);
         return;
     }

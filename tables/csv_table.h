@@ -34,6 +34,8 @@ struct TableOptions {
     // bytes written, the messages and where they fall among the rows are the same for any
     // number.
     unsigned threads = 1;
+    // Echoed fields that a spreadsheet would take for a formula are written after a '.
+    bool escape_formulas = false;
 };
 
 // Reads the table from `input_fd` to its end. Throws std::system_error when the input

@@ -1,5 +1,8 @@
 #include "tables/output_buffer.h"
 
+#include "point_text/number_text.h"
+#include "point_text/trimmed_text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -81,6 +84,33 @@ void append_csv_field(OutputBuffer& out, std::string_view field, char separator)
 
 void append_csv_field(std::string& out, std::string_view field, char separator) {
     write_csv_field(out, field, separator, [](std::string& o, char c) { o.push_back(c); });
+}
+
+bool reads_as_formula(std::string_view field, bool decimal_comma) {
+    if (field.empty()) return false;
+    const char first = field.front();
+    if (first != '=' && first != '+' && first != '-' && first != '@' && first != '\t' &&
+        first != '\r') {
+        return false;
+    }
+    std::string number(trimmed(field));
+    if (decimal_comma) {
+        // A point is no decimal mark there: "-0.5" is text in such a table.
+        if (number.find('.') != std::string::npos) return true;
+        std::replace(number.begin(), number.end(), ',', '.');
+    }
+    return number.empty() || parse_decimal(number).error != NumberError::None;
+}
+
+void append_echoed_field(OutputBuffer& out, std::string_view field, char separator,
+                         bool escape_formulas, bool decimal_comma) {
+    if (!escape_formulas || !reads_as_formula(field, decimal_comma)) {
+        append_csv_field(out, field, separator);
+        return;
+    }
+    std::string text = "'";
+    text += field;
+    append_csv_field(out, text, separator);
 }
 
 }  // namespace karventolumis::batch

@@ -71,4 +71,16 @@ private:
 void append_csv_field(OutputBuffer& out, std::string_view field, char separator = ',');
 void append_csv_field(std::string& out, std::string_view field, char separator = ',');
 
+// Whether a spreadsheet that opens the table would take an echoed field for a formula (a
+// formula can fetch a web address with the sheet's data in it, or start a program): it
+// begins with =, +, -, @, a tab or a carriage return, and is no number in the table's
+// dialect (-0.5, or -0,5 with a decimal comma, is a number and never changed).
+bool reads_as_formula(std::string_view field, bool decimal_comma);
+
+// An input field written back: as it was read, or, with `escape_formulas`, after a ' when a
+// spreadsheet would take it for a formula (the ' makes it text there), so that opening the
+// results cannot run what someone put in a cell.
+void append_echoed_field(OutputBuffer& out, std::string_view field, char separator,
+                         bool escape_formulas, bool decimal_comma);
+
 }  // namespace karventolumis::batch

@@ -23,7 +23,7 @@ Co2Outcome evaluate_row(const Co2Conditions& point) {
 void append_result_header(OutputBuffer& out, std::span<const Extra> extras,
                           const TableDialect& dialect) {
     const char separator = dialect.separator();
-    for (std::string_view name : {"m_CO2", "status", "note"}) {
+    for (std::string_view name : result_names) {
         out.append(separator);
         out.append(name);
     }

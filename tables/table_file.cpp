@@ -9,6 +9,7 @@
 
 #include "point_text/quoted_text.h"
 #include "tables/output_buffer.h"
+#include "tables/output_file.h"
 #include "tables/table_columns.h"
 
 namespace karventolumis::batch {
@@ -68,18 +69,10 @@ std::string read_table_options(std::string_view separator, bool decimal_comma,
     return {};
 }
 
-int evaluate_table_file(const std::string& path, const TableOptions& options, int output_fd,
-                        Diagnostics& diagnostics) {
-    int fd = STDIN_FILENO;
-    if (path != "-") {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            diagnostics.message("cannot open " + escaped(path, longest_shown_path) + ": " +
-                                std::strerror(errno));
-            return table_not_done;
-        }
-    }
-    const OpenedFile opened(fd == STDIN_FILENO ? -1 : fd);
+namespace {
+
+int evaluate_opened_table(int fd, const TableOptions& options, int output_fd,
+                          Diagnostics& diagnostics) {
     OutputBuffer out(output_fd);
     try {
         const TableSummary summary = run_csv_table(fd, out, diagnostics, options);
@@ -105,6 +98,36 @@ int evaluate_table_file(const std::string& path, const TableOptions& options, in
         diagnostics.message(error.what());
         return table_not_done;
     }
+}
+
+}  // namespace
+
+int evaluate_table_file(const std::string& path, const TableOptions& options,
+                        const std::string& output_path, int output_fd, Diagnostics& diagnostics) {
+    int fd = STDIN_FILENO;
+    if (path != "-") {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            diagnostics.message("cannot open " + escaped(path, longest_shown_path) + ": " +
+                                std::strerror(errno));
+            return table_not_done;
+        }
+    }
+    const OpenedFile opened(fd == STDIN_FILENO ? -1 : fd);
+    if (output_path.empty()) return evaluate_opened_table(fd, options, output_fd, diagnostics);
+    // The output is opened once the input is: a missing input leaves the output untouched.
+    OutputFile output(output_path);
+    if (output.fd() < 0) {
+        diagnostics.message(output.error());
+        return table_not_done;
+    }
+    const int status = evaluate_opened_table(fd, options, output.fd(), diagnostics);
+    if (status == table_not_done) return status;  // the temporary goes, the file stays
+    if (const std::string error = output.commit(); !error.empty()) {
+        diagnostics.message(error);
+        return table_not_done;
+    }
+    return status;
 }
 
 }  // namespace karventolumis::batch

@@ -24,10 +24,13 @@ std::string read_table_options(std::string_view separator, bool decimal_comma,
                                std::span<const std::string> extra_names_given,
                                TableOptions& options);
 
-// The table in the file at `path` (standard input for "-") to `output_fd`, the messages to
-// `diagnostics`; the exit status. Nothing is thrown: a file that cannot be opened or read,
-// and an output that cannot be written, are messages and status 2.
-int evaluate_table_file(const std::string& path, const TableOptions& options, int output_fd,
-                        Diagnostics& diagnostics);
+// The table in the file at `path` (standard input for "-") to the file `output_path`
+// (written through a temporary that replaces it when the run completes: see OutputFile), or
+// to `output_fd` when `output_path` is empty; the messages to `diagnostics`; the exit
+// status. Nothing is thrown: a file that cannot be opened or read, and an output that cannot
+// be written, are messages and status 2, and a run of status 2 leaves `output_path` as it
+// was.
+int evaluate_table_file(const std::string& path, const TableOptions& options,
+                        const std::string& output_path, int output_fd, Diagnostics& diagnostics);
 
 }  // namespace karventolumis::batch

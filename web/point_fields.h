@@ -8,18 +8,27 @@
 #include <string_view>
 
 #include "point_text/point_fields.h"
+#include "tables/table_columns.h"
 
 namespace karventolumis::web {
 
 using Field = PointField;
 
 // The columns of a result table, as the batch program writes them: the inputs in kelvin and
-// bar (the first eleven fields of the layer's table), then the result. `note` says which
-// limit a refused point crossed.
-inline constexpr std::array<std::string_view, 14> table_columns = {
-    "function", "T_K", "P_bar", "m_NaCl", "salinity_permil", "Na", "K", "Mg", "Ca", "Cl",
-    "SO4", "m_CO2", "status", "note"};
+// bar (the fields of the layer's table in the model's units), then the result columns of the
+// table engine. `note` says which limit a refused point crossed.
+inline constexpr std::size_t input_column_count = static_cast<std::size_t>(Field::SO4) + 1;
 
-static_assert(field_name(Field::SO4) == table_columns[static_cast<std::size_t>(Field::SO4)]);
+inline constexpr std::array<std::string_view, input_column_count + batch::result_names.size()>
+    table_columns = [] {
+        std::array<std::string_view, input_column_count + batch::result_names.size()> columns{};
+        for (std::size_t c = 0; c < input_column_count; ++c) {
+            columns[c] = field_name(static_cast<Field>(c));
+        }
+        for (std::size_t r = 0; r < batch::result_names.size(); ++r) {
+            columns[input_column_count + r] = batch::result_names[r];
+        }
+        return columns;
+    }();
 
 }  // namespace karventolumis::web

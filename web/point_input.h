@@ -27,7 +27,7 @@ struct PointInput {
     // The texts of the table's input columns (function, T_K, P_bar, m_NaCl, salinity_permil,
     // Na, K, Mg, Ca, Cl, SO4) as read: kelvin and bar, after the unit rule; empty for the
     // salt columns the function does not read.
-    std::array<std::string, 11> column_texts;
+    std::array<std::string, static_cast<std::size_t>(PointField::SO4) + 1> column_texts;
     // The units the temperature and pressure were given in, which the notes speak in, and
     // their texts as given (trimmed): a table in the units of the request writes these.
     InputUnits units;

@@ -9,11 +9,16 @@ load falls on all of them alike:
             outcome, no floating-point switch) in a C++ loop, from the build tree's hook
   1 thread  karventolumis.co2_molality(T_K, P_bar, m_NaCl) on numpy arrays
   2 threads the same with threads=2
+  T_C,P_MPa karventolumis.co2_molality(T_C=, P_MPa=, m_NaCl) on the same points in degrees
+            Celsius and MPa, each number converted by the unit rule on its shortest text
 Printed: nanoseconds per point by the clock and in CPU time (median, and the range over the
 rounds) and the ratios per round (median and range): 1 thread / bare, by the clock and in
 CPU time of the calling thread (which a machine shared with other work disturbs less), and
-the throughput of 2 threads over 1 by the clock. The load average is printed beside them:
-two threads can only run twice as fast when two cores are free.
+the throughput of 2 threads over 1 by the clock, and T_C,P_MPa / 1 thread (the cost of
+the units' exact conversion). The load average is printed beside them: two threads can
+only run twice as fast when two cores are free. --digits N rounds the Celsius and MPa
+values to N decimals (as typed numbers are); by default they keep all their digits (15
+to 17 significant), the slower way of the conversion.
 """
 
 import argparse
@@ -38,9 +43,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--points", type=int, default=1_000_000)
     parser.add_argument("--rounds", type=int, default=9)
+    parser.add_argument("--digits", type=int, default=None)
     options = parser.parse_args()
     T_K, P_bar, m_NaCl = points(options.points)
     n = options.points
+    T_C, P_MPa = T_K - 273.15, P_bar / 10.0
+    if options.digits is not None:
+        T_C, P_MPa = np.round(T_C, options.digits), np.round(P_MPa, options.digits)
 
     check = karventolumis.co2_solubility(T_K, P_bar, m_NaCl)
     assert check.ok.all(), "every benchmark point must be computed"
@@ -58,14 +67,23 @@ def main():
             return seconds, (time.thread_time() if threads == 1 else time.process_time()) - cpu
         return run
 
-    runs = {"bare": bare, "1 thread": python(1), "2 threads": python(2)}
+    def units():
+        cpu = time.thread_time()
+        start = time.perf_counter()
+        karventolumis.co2_molality(T_C=T_C, P_MPa=P_MPa, m_NaCl=m_NaCl)
+        return time.perf_counter() - start, time.thread_time() - cpu
+
+    check = karventolumis.co2_solubility(T_C=T_C, P_MPa=P_MPa, m_NaCl=m_NaCl)
+    assert check.ok.all(), "every benchmark point must be computed in Celsius and MPa too"
+
+    runs = {"bare": bare, "1 thread": python(1), "2 threads": python(2), "T_C,P_MPa": units}
     clock = {name: [] for name in runs}
     cpu = {name: [] for name in runs}
     for run in runs.values():  # warm up: pages, caches, thread start
         run()
     names = list(runs)
     for r in range(options.rounds):
-        order = names[r % 3:] + names[:r % 3]
+        order = names[r % len(names):] + names[:r % len(names)]
         for name in order:
             seconds, cpu_seconds = runs[name]()
             clock[name].append(seconds)
@@ -87,6 +105,10 @@ def main():
     print(f"  1 thread / bare model call: {spread(per_bare, 2)} by the clock, "
           f"{spread(per_bare_cpu, 2)} in CPU time; target at most 1.5")
     print(f"  2 threads' throughput / 1's: {spread(speedup, 2)}; target at least 1.7")
+    per_kelvin = [c / k for c, k in zip(clock["T_C,P_MPa"], clock["1 thread"])]
+    per_kelvin_cpu = [c / k for c, k in zip(cpu["T_C,P_MPa"], cpu["1 thread"])]
+    print(f"  T_C,P_MPa / T_K,P_bar (1 thread): {spread(per_kelvin, 2)} by the clock, "
+          f"{spread(per_kelvin_cpu, 2)} in CPU time; target at most 2")
 
 
 if __name__ == "__main__":

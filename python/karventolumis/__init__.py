@@ -9,9 +9,14 @@ The same with the status of every point ('ok', 'range', 'vapour', 'hydrate', or 
 console's math stop), the refusal notes and derived quantities, as a Co2Solubility:
     co2_solubility(...), co2_solubility_seawater(...), co2_solubility_brine(...)
 Derived quantities: co2_mole_fraction*(m_CO2, salt), co2_grams_per_kg_water(m_CO2).
+The inverse question, the pressure (bar) at which a solution holding m_CO2 is saturated:
+    co2_saturation_pressure(T_K, m_CO2, m_NaCl=0.0), co2_saturation_pressure_seawater(...),
+    co2_saturation_pressure_brine(...)
 Tables: evaluate(DataFrame), with the batch program's columns.
 
 Units by keyword: T_K= (K) or T_C= (degrees Celsius), P_bar= (bar) or P_MPa= (MPa).
+Points without a molality are NaN, with one RefusedPointWarning per call (errors="ignore"
+silences it, errors="raise" raises at the first); masked arrays give masked results.
 help() on each function gives its units, statuses and options.
 """
 
@@ -25,6 +30,7 @@ _NAMES = {
     "Co2Error": "errors",
     "InputRefused": "errors",
     "MathStop": "errors",
+    "RefusedPointWarning": "errors",
     "MissingColumn": "frames",
     "evaluate": "frames",
     "Co2Solubility": "solubility",
@@ -38,6 +44,9 @@ _NAMES = {
     "co2_solubility": "solubility",
     "co2_solubility_brine": "solubility",
     "co2_solubility_seawater": "solubility",
+    "co2_saturation_pressure": "saturation",
+    "co2_saturation_pressure_brine": "saturation",
+    "co2_saturation_pressure_seawater": "saturation",
 }
 
 __all__ = sorted(_NAMES)

@@ -1,7 +1,8 @@
 """Running a ufunc of the compiled core over broadcast arrays, on one thread or several.
 
-The work is cut into blocks along the longest axis, each a fraction of a second of model
-time: between two blocks the calling thread looks for signals, so that Ctrl+C
+The work is cut into blocks of at most BLOCK_POINTS points, along the longest axis (and,
+when every axis is short, one index of the first others at a time), each a fraction of a
+second of model time: between two blocks the calling thread looks for signals, so that Ctrl+C
 (KeyboardInterrupt) stops a call of any size at once. Threads take the blocks one after
 another; the ufuncs' inner loops run in C++ without the GIL, so they compute at the same
 time. Every point is computed by the same code whatever the cutting, so the results do not
@@ -24,13 +25,38 @@ THREADS_PER_CORE = 4
 
 
 def blocks(shape):
-    """(axis, bounds): the blocks of ``shape`` along its longest axis, as bounds[i] to
-    bounds[i + 1], each of at most BLOCK_POINTS points where the other axes allow."""
-    axis = int(np.argmax(shape)) if len(shape) else 0
-    length = shape[axis] if len(shape) else 1
-    across = int(np.prod(shape, dtype=np.int64)) // max(length, 1)
-    step = max(1, BLOCK_POINTS // max(across, 1))
-    return axis, list(range(0, length, step)) + [length]
+    """The blocks of ``shape``, each an index into the broadcast arrays of at most
+    BLOCK_POINTS points, together covering every point once.
+
+    The longest axis is cut into ranges; when the other axes alone hold more than
+    BLOCK_POINTS points (every axis short, as in shape (2,) * 26), the first of them are
+    taken one index at a time until the rest fit, so that no block is ever larger."""
+    shape = tuple(int(n) for n in shape)
+    if not shape:
+        return [()]
+    if 0 in shape:
+        return []
+    axis = int(np.argmax(shape))
+    others = [a for a in range(len(shape)) if a != axis]
+    across = int(np.prod([shape[a] for a in others], dtype=np.int64))
+    fixed = []
+    for other in others:
+        if across <= BLOCK_POINTS:
+            break
+        fixed.append(other)
+        across //= shape[other]
+    step = max(1, BLOCK_POINTS // across)
+    ranges = [slice(start, min(start + step, shape[axis]))
+              for start in range(0, shape[axis], step)]
+    result = []
+    for at in np.ndindex(*(shape[a] for a in fixed)):
+        for cut in ranges:
+            index = [slice(None)] * len(shape)
+            for a, i in zip(fixed, at):
+                index[a] = i
+            index[axis] = cut
+            result.append(tuple(index))
+    return result
 
 
 def worker_count(threads, size, block_count):
@@ -51,14 +77,14 @@ def run(ufunc, inputs, shape, threads=1):
         ufunc(*inputs, out=outputs)
         return outputs
 
-    axis, bounds = blocks(shape)
+    indexes = blocks(shape)
     views = [np.broadcast_to(a, shape) for a in inputs]
 
     def block(i):
-        index = (slice(None),) * axis + (slice(bounds[i], bounds[i + 1]),)
+        index = indexes[i]
         ufunc(*(v[index] for v in views), out=tuple(o[index] for o in outputs))
 
-    count = len(bounds) - 1
+    count = len(indexes)
     workers = worker_count(threads, size, count)
     if workers == 1:
         for i in range(count):

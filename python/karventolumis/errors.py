@@ -31,3 +31,11 @@ class InputRefused(Co2Error):
 class MathStop(Co2Error, ArithmeticError):
     """The console program would stop with a math error at the point; ``status`` is its
     report, such as 'M6103 floating-point error: divide by zero'."""
+
+
+class RefusedPointWarning(RuntimeWarning):
+    """Points of a call with errors="nan" that have no number (NaN): refused by the console's
+    checks, stopped by a math error, or, for a mole fraction, a salt the console cannot read.
+    Warned once per call (once per block of a Dask computation) with the count of such points
+    and the first one's note, in the units given. Silence it with errors="ignore", or with
+    ``warnings.filterwarnings("ignore", category=karventolumis.RefusedPointWarning)``."""

@@ -14,9 +14,8 @@ limits show as where the curves end.
 
 Units follow the package's keywords: T_K (K) or T_C (degrees Celsius), P_bar (bar) or
 P_MPa (MPa); the axes are labelled in the unit given. Celsius and MPa values are converted
-as the decimals they print as, the way the command line reads typed values: T_C=0.2 is the
-model's 273.35 K (co2_molality(T_C=0.2) adds 273.15 in binary, 273.34999999999997 K; the
-molalities differ at most in the last bits).
+as the decimals they print as, the way the command line reads typed values and as
+co2_molality(T_C=...) converts them: T_C=0.2 is the model's 273.35 K.
 
 The figure carries the plotted points as ``figure.karventolumis_table``: a pandas DataFrame
 in the batch program's columns (function, T_K, P_bar, the salts, m_CO2, status, note).
@@ -27,7 +26,6 @@ import itertools
 import numpy as np
 
 from . import _core
-from .decimal_values import celsius_to_kelvin, megapascal_to_bar
 from .frames import RESULT_COLUMNS
 from .solubility import co2_solubility, co2_solubility_brine, co2_solubility_seawater
 
@@ -126,7 +124,7 @@ def _given(quantity, model_name, model_value, other_name, other_value, convert):
         values = _numbers(model_name, model_value)
         return _Axis(model_name, values, values)
     shown = _numbers(other_name, other_value)
-    model = np.array([float(convert(repr(float(v)))) for v in shown])
+    model = convert(shown)
     return _Axis(other_name, shown, model)
 
 
@@ -140,11 +138,11 @@ def _numbers(name, value):
 
 
 def _temperatures(T_K, T_C):
-    return _given("temperature", "T_K", T_K, "T_C", T_C, celsius_to_kelvin)
+    return _given("temperature", "T_K", T_K, "T_C", T_C, _core.kelvin_of_celsius)
 
 
 def _pressures(P_bar, P_MPa):
-    return _given("pressure", "P_bar", P_bar, "P_MPa", P_MPa, megapascal_to_bar)
+    return _given("pressure", "P_bar", P_bar, "P_MPa", P_MPa, _core.bar_of_megapascal)
 
 
 def _solutions(solutions):

@@ -2,13 +2,17 @@
 the console program's checks and numbers, vectorised with numpy broadcasting."""
 
 import functools
+import os
+import sys
+import warnings
 
 import numpy as np
 
 from . import _core
-from ._arguments import as_numbers, broadcast_shape, pressure_bar, temperature_K, thread_count
+from ._arguments import (as_numbers, broadcast_shape, keywords_named, masked_result,
+                         pressure_bar, temperature_K, thread_count, union_mask)
 from ._parallel import run
-from .errors import InputRefused, MathStop
+from .errors import InputRefused, MathStop, RefusedPointWarning
 
 
 class _Solution:
@@ -61,8 +65,16 @@ def refusal_notes(codes, details, limits, values, temperature="T_K", pressure="P
     return notes
 
 
-def _scalar_or_array(array):
-    return array.item() if array.ndim == 0 else array
+def _user_stack_level():
+    """The stack level of the first caller outside this package, for warnings.warn called
+    by the caller of this function: the warning then names the user's line."""
+    package = os.path.dirname(os.path.abspath(__file__))
+    frame = sys._getframe(1)  # the caller, whose warnings.warn counts it as level 1
+    level = 1
+    while frame is not None and os.path.dirname(os.path.abspath(frame.f_code.co_filename)) == package:
+        frame = frame.f_back
+        level += 1
+    return level
 
 
 class Co2Solubility:
@@ -98,10 +110,12 @@ class Co2Solubility:
     stop_number : int or ndarray of int32
         The number of a math stop, such as 6103; 0 where the point did not stop.
 
-    The object unpacks as ``molality, status = result``.
+    The object unpacks as ``molality, status = result``. When an argument is a masked
+    array (numpy.ma), every attribute is a masked array with the union of the arguments'
+    masks; the masked points are not computed.
     """
 
-    def __init__(self, solution, salts, shape, outputs, units=("T_K", "P_bar")):
+    def __init__(self, solution, salts, shape, outputs, units=("T_K", "P_bar"), mask=None):
         molality, code, limit, value, detail, stop_number = outputs
         self._units = units
         self._solution = solution
@@ -109,22 +123,25 @@ class Co2Solubility:
         self._molality = molality
         self._codes = code
         self._details = detail
+        self._limits = limit
+        self._values = value
+        self._mask = mask
         self._note = None
-        self.molality = _scalar_or_array(molality)
-        self.code = _scalar_or_array(code)
-        self.ok = _scalar_or_array(code == _core.CODE_OK)
-        self.status = _scalar_or_array(status_words(code, detail))
-        self.stop_number = _scalar_or_array(stop_number)
-        self.limit = _scalar_or_array(limit)
-        self.value = _scalar_or_array(value)
+        self.molality = masked_result(molality, mask)
+        self.code = masked_result(code, mask)
+        self.ok = masked_result(code == _core.CODE_OK, mask)
+        self.status = masked_result(status_words(code, detail), mask)
+        self.stop_number = masked_result(stop_number, mask)
+        self.limit = masked_result(limit, mask)
+        self.value = masked_result(value, mask)
         self.shape = shape
 
     @property
     def note(self):
         if self._note is None:
-            self._note = _scalar_or_array(refusal_notes(
-                self._codes, self._details, np.asarray(self.limit), np.asarray(self.value),
-                *self._units))
+            self._note = masked_result(refusal_notes(
+                self._codes, self._details, self._limits, self._values, *self._units),
+                self._mask)
         return self._note
 
     @property
@@ -135,14 +152,14 @@ class Co2Solubility:
         the ions being 2 m_NaCl for an NaCl solution, the six seawater ions made from the
         salinity, or a brine's six ions (all mol/kg of water). NaN where the molality is."""
         with np.errstate(all="ignore"):
-            return _scalar_or_array(np.asarray(
-                self._solution.mole_fraction(self._molality, *self._salts)))
+            return masked_result(np.asarray(
+                self._solution.mole_fraction(self._molality, *self._salts)), self._mask)
 
     @property
     def grams_per_kg_water(self):
         """Grams of dissolved CO2 per kilogram of water, from the library:
         m_CO2 (mol/kg) x 44.009 g/mol. NaN where the molality is."""
-        return _scalar_or_array(np.asarray(_core.grams_per_kg_water(self._molality)))
+        return masked_result(np.asarray(_core.grams_per_kg_water(self._molality)), self._mask)
 
     def __iter__(self):
         yield self.molality
@@ -153,7 +170,11 @@ class Co2Solubility:
             text = f"Co2Solubility(molality={self.molality!r}, status={self.status!r}"
             return text + (f", note={self.note!r})" if self.note else ")")
         counts = {}
-        for word in np.ravel(self.status):
+        words = np.ravel(status_words(self._codes, self._details))
+        if self._mask is not None:
+            words = words[~np.ravel(self._mask)]
+            counts["masked"] = int(np.count_nonzero(self._mask))
+        for word in words:
             counts[word] = counts.get(word, 0) + 1
         summary = ", ".join(f"{word}: {n}" for word, n in counts.items())
         return f"Co2Solubility(shape={self.shape}, {{{summary}}})"
@@ -174,7 +195,13 @@ def _lazy(function, given, fixed):
     return elemwise(block, *given.values(), dtype=np.float64)
 
 
+# The outputs of a point that is masked, and so not computed: hidden under the mask.
+_NOT_COMPUTED = (np.nan, _core.CODE_OK, np.nan, np.nan, 0, 0)
+
+
 def _evaluate(solution, T_K, T_C, P_bar, P_MPa, salts, threads, detail):
+    """(model inputs by name, shape, outputs, mask): mask is None unless some argument is a
+    masked array; then only the points outside the union of the masks are computed."""
     model = {"T_K": temperature_K(T_K, T_C), "P_bar": pressure_bar(P_bar, P_MPa)}
     for name, value in salts.items():
         if value is None:
@@ -182,73 +209,128 @@ def _evaluate(solution, T_K, T_C, P_bar, P_MPa, salts, threads, detail):
         model[name] = as_numbers(name, value)
     shape = broadcast_shape(model)
     ufunc = solution.detail if detail else solution.plain
-    outputs = run(ufunc, list(model.values()), shape, thread_count(threads))
-    return model, shape, outputs
+    mask = union_mask([T_K, T_C, P_bar, P_MPa, *salts.values()], shape)
+    if mask is None or not mask.any():
+        outputs = run(ufunc, list(model.values()), shape, thread_count(threads))
+        return model, shape, outputs, mask
+    computed = ~mask
+    inputs = [np.broadcast_to(a, shape)[computed] for a in model.values()]
+    part = run(ufunc, inputs, inputs[0].shape, thread_count(threads))
+    outputs = tuple(np.full(shape, fill, dtype=p.dtype) for fill, p in zip(_NOT_COMPUTED, part))
+    for whole, values in zip(outputs, part):
+        whole[computed] = values
+    return model, shape, outputs, mask
 
 
-def _raise_first_failure(function_name, model, given_units, shape, outputs):
-    molality, code, limit, value, detail, stop_number = outputs
-    failed = np.flatnonzero(code != _core.CODE_OK)
+class _FirstFailure:
+    """The first point of a call that has no molality: where it is, its inputs, its status
+    and note (in the units given)."""
+
+    def __init__(self, solution, model, given_units, shape, outputs, flat):
+        self.index = None if shape == () else tuple(int(i) for i in np.unravel_index(flat, shape))
+        self.inputs = {name: float(np.broadcast_to(a, shape).flat[flat])
+                       for name, a in model.items()}
+        self.given = {name: float(np.broadcast_to(a, shape).flat[flat])
+                      for name, a in given_units.items()}
+        if len(outputs) == 2:  # the plain ufunc: the point again with its detail
+            outputs = solution.detail(*self.inputs.values())
+            flat = 0
+        molality, code, limit, value, detail, stop_number = (np.asarray(o) for o in outputs)
+        self.code = code.flat[flat]
+        self.status = str(status_words(self.code, detail.flat[flat]))
+        self.limit = float(limit.flat[flat])
+        self.value = float(value.flat[flat])
+        units = ("T_C" if "T_C" in given_units else "T_K",
+                 "P_MPa" if "P_MPa" in given_units else "P_bar")
+        self.note = ("" if self.code == _core.CODE_MATH_STOP else
+                     str(refusal_notes(self.code, detail.flat[flat], limit.flat[flat],
+                                       value.flat[flat], *units)))
+
+    def arguments(self):
+        shown = ", ".join(f"{name}={v!r}" for name, v in self.inputs.items())
+        if self.given:
+            shown += " from " + ", ".join(f"{name}={v!r}" for name, v in self.given.items())
+        return shown
+
+    def where(self):
+        return "" if self.index is None else f" at index {self.index}"
+
+
+def _failures(outputs):
+    return np.flatnonzero(outputs[1] != _core.CODE_OK)
+
+
+def _raise_first_failure(function_name, solution, model, given_units, shape, outputs):
+    failed = _failures(outputs)
     if failed.size == 0:
         return
-    flat = int(failed[0])
-    index = None if shape == () else tuple(int(i) for i in np.unravel_index(flat, shape))
-    inputs = {name: float(np.broadcast_to(a, shape).flat[flat]) for name, a in model.items()}
-    shown = ", ".join(f"{name}={v!r}" for name, v in inputs.items())
-    where = "" if index is None else f" at index {index}"
-    if given_units:
-        shown += " from " + ", ".join(
-            f"{name}={float(np.broadcast_to(a, shape).flat[flat])!r}"
-            for name, a in given_units.items())
-    c = code.flat[flat]
-    status = str(status_words(c, detail.flat[flat]))
-    fields = {"status": status, "index": index, "inputs": inputs}
-    if c == _core.CODE_MATH_STOP:
-        raise MathStop(f"{function_name}({shown}){where}: the console stops with "
-                       f"{status}", note="", **fields)
-    units = ("T_C" if "T_C" in given_units else "T_K", "P_MPa" if "P_MPa" in given_units else "P_bar")
-    note = str(refusal_notes(c, detail.flat[flat], limit.flat[flat], value.flat[flat], *units))
-    raise InputRefused(f"{function_name}({shown}){where} is refused ({status}): {note}",
-                       note=note, limit=float(limit.flat[flat]), value=float(value.flat[flat]),
-                       **fields)
+    first = _FirstFailure(solution, model, given_units, shape, outputs, int(failed[0]))
+    fields = {"status": first.status, "index": first.index, "inputs": first.inputs}
+    if first.code == _core.CODE_MATH_STOP:
+        raise MathStop(f"{function_name}({first.arguments()}){first.where()}: the console "
+                       f"stops with {first.status}", note="", **fields)
+    raise InputRefused(f"{function_name}({first.arguments()}){first.where()} is refused "
+                       f"({first.status}): {first.note}", note=first.note, limit=first.limit,
+                       value=first.value, **fields)
+
+
+def _warn_failures(function_name, solution, model, given_units, shape, outputs):
+    """One RefusedPointWarning for the points that have no molality, if any."""
+    failed = _failures(outputs)
+    if failed.size == 0:
+        return
+    first = _FirstFailure(solution, model, given_units, shape, outputs, int(failed[0]))
+    size = int(np.prod(shape, dtype=np.int64))
+    what = first.status if not first.note else f"{first.status}: {first.note}"
+    warnings.warn(f"{function_name}(): {failed.size} of {size} point{'s' if size != 1 else ''} "
+                  f"refused or stopped, NaN; the first{first.where()}: {what} "
+                  "(co2_solubility gives every point's status; errors='ignore' silences this)",
+                  RefusedPointWarning, stacklevel=_user_stack_level())
+
+
+_ERRORS = ("nan", "ignore", "raise")
 
 
 def _molality(function, solution, T_K, T_C, P_bar, P_MPa, salts, threads, errors):
-    if errors not in ("nan", "raise"):
-        raise ValueError(f"errors must be 'nan' or 'raise', not {errors!r}")
+    if errors not in _ERRORS:
+        raise ValueError(f"errors must be 'nan', 'ignore' or 'raise', not {errors!r}")
     units = {"T_K": T_K, "T_C": T_C, "P_bar": P_bar, "P_MPa": P_MPa}
     given = {name: v for name, v in {**units, **salts}.items() if v is not None}
     if any(_is_dask_array(v) for v in given.values()):
         return _lazy(function, given, {"threads": threads, "errors": errors})
-    model, shape, outputs = _evaluate(solution, T_K, T_C, P_bar, P_MPa, salts, threads,
-                                      detail=errors == "raise")
-    if errors == "raise":
+    model, shape, outputs, mask = _evaluate(solution, T_K, T_C, P_bar, P_MPa, salts, threads,
+                                            detail=errors == "raise")
+    if errors != "ignore":
         given_units = {name: as_numbers(name, given[name]) for name in ("T_C", "P_MPa")
                        if name in given}
-        _raise_first_failure(function.__name__, model, given_units, shape, outputs)
-    return _scalar_or_array(outputs[0])
+        check = _raise_first_failure if errors == "raise" else _warn_failures
+        check(function.__name__, solution, model, given_units, shape, outputs)
+    return masked_result(outputs[0], mask)
 
 
 def _solubility(solution, T_K, T_C, P_bar, P_MPa, salts, threads):
-    model, shape, outputs = _evaluate(solution, T_K, T_C, P_bar, P_MPa, salts, threads,
-                                      detail=True)
+    model, shape, outputs, mask = _evaluate(solution, T_K, T_C, P_bar, P_MPa, salts, threads,
+                                            detail=True)
     units = ("T_K" if T_C is None else "T_C", "P_bar" if P_MPa is None else "P_MPa")
     return Co2Solubility(solution, [model[name] for name in solution.salt_names], shape,
-                         outputs, units)
+                         outputs, units, mask)
 
 
 _UNITS = """
     Temperature and pressure are given once each, by keyword for the other units:
     T_K (K) or T_C (degrees Celsius, T_K = T_C + 273.15), and P_bar (bar, total pressure)
-    or P_MPa (MPa, P_bar = 10 x P_MPa). Giving both or neither is a TypeError. The
-    conversions are made in double arithmetic on the binary numbers: the result may differ
-    in the last bits from the kelvin or bar value typed as decimal text (the console and
-    karventolumis.evaluate on text columns convert the decimal digits exactly).
+    or P_MPa (MPa, P_bar = 10 x P_MPa). Giving both or neither is a TypeError, and so is
+    an unknown keyword (the message names the arguments taken). A number in degrees
+    Celsius or MPa is converted on the decimal it prints as (its shortest text), exactly,
+    then rounded once, as the batch program and the web convert the same number typed as
+    text: T_C=30.01 is the double of 303.16 K, which 30.01 + 273.15 in double arithmetic
+    misses by one unit in the last place.
 
     Every argument may be a number or an array (lists, integer and non-contiguous arrays
     included); all of them broadcast together as in numpy. Scalars in give a scalar out,
     arrays in an array of the broadcast shape; empty arrays give empty results. Dask arrays
-    in give a lazy dask array out, computed block by block.
+    in give a lazy dask array out, computed block by block. Masked arrays (numpy.ma) in
+    give a masked array out, masked where any argument is; masked points are not computed.
 
     The model's range: T above 272.5 K and below 533.2 K; P below 2001 bar and above the
     vapour pressure of water; at 293 K and below, P below the CO2 hydrate pressure; the
@@ -264,14 +346,17 @@ _THREADS = """
         within half a second."""
 
 _RAISE = """
-    errors : {'nan', 'raise'}, default 'nan'
+    errors : {'nan', 'ignore', 'raise'}, default 'nan'
         'nan': a point that the console's checks refuse, or at which the console would
-        stop with a math error, gives NaN (``co2_solubility*`` tells why). 'raise': the
-        first such point raises InputRefused (range, vapour, hydrate: the message names the
-        inputs and the limit met) or MathStop (the console's report, such as 'M6103
+        stop with a math error, gives NaN (``co2_solubility*`` tells why), and a call with
+        such points warns once (RefusedPointWarning, a RuntimeWarning) with their count and
+        the first one's note, in the units given. 'ignore': NaN without a warning. 'raise':
+        the first such point raises InputRefused (range, vapour, hydrate: the message names
+        the inputs and the limit met) or MathStop (the console's report, such as 'M6103
         floating-point error: divide by zero')."""
 
 
+@keywords_named(1, options=("threads", "errors"))
 def co2_molality(T_K=None, P_bar=None, m_NaCl=0.0, *, T_C=None, P_MPa=None, threads=1,
                  errors="nan"):
     """Molality of dissolved CO2 in pure water or an aqueous NaCl solution, mol per kg of
@@ -306,6 +391,7 @@ def co2_molality(T_K=None, P_bar=None, m_NaCl=0.0, *, T_C=None, P_MPa=None, thre
                      threads, errors)
 
 
+@keywords_named(2, options=("threads", "errors"))
 def co2_molality_seawater(T_K=None, P_bar=None, salinity_permil=None, *, T_C=None,
                           P_MPa=None, threads=1, errors="nan"):
     """Molality of dissolved CO2 in seawater, mol per kg of water, as the console program
@@ -342,6 +428,7 @@ def co2_molality_seawater(T_K=None, P_bar=None, salinity_permil=None, *, T_C=Non
                      {"salinity_permil": salinity_permil}, threads, errors)
 
 
+@keywords_named(3, options=("threads", "errors"))
 def co2_molality_brine(T_K=None, P_bar=None, Na=0.0, K=0.0, Mg=0.0, Ca=0.0, Cl=0.0, SO4=0.0,
                        *, T_C=None, P_MPa=None, threads=1, errors="nan"):
     """Molality of dissolved CO2 in a brine of six ions, mol per kg of water, as the console
@@ -377,6 +464,7 @@ def co2_molality_brine(T_K=None, P_bar=None, Na=0.0, K=0.0, Mg=0.0, Ca=0.0, Cl=0
                      threads, errors)
 
 
+@keywords_named(1, options=("threads",))
 def co2_solubility(T_K=None, P_bar=None, m_NaCl=0.0, *, T_C=None, P_MPa=None, threads=1):
     """As co2_molality (pure water or an NaCl solution), with the status of every point.
 
@@ -389,6 +477,7 @@ def co2_solubility(T_K=None, P_bar=None, m_NaCl=0.0, *, T_C=None, P_MPa=None, th
     return _solubility(NACL, T_K, T_C, P_bar, P_MPa, {"m_NaCl": m_NaCl}, threads)
 
 
+@keywords_named(2, options=("threads",))
 def co2_solubility_seawater(T_K=None, P_bar=None, salinity_permil=None, *, T_C=None,
                             P_MPa=None, threads=1):
     """As co2_molality_seawater, with the status of every point: a Co2Solubility (see
@@ -397,6 +486,7 @@ def co2_solubility_seawater(T_K=None, P_bar=None, salinity_permil=None, *, T_C=N
                        threads)
 
 
+@keywords_named(3, options=("threads",))
 def co2_solubility_brine(T_K=None, P_bar=None, Na=0.0, K=0.0, Mg=0.0, Ca=0.0, Cl=0.0, SO4=0.0,
                          *, T_C=None, P_MPa=None, threads=1):
     """As co2_molality_brine, with the status of every point: a Co2Solubility (see
@@ -405,47 +495,80 @@ def co2_solubility_brine(T_K=None, P_bar=None, Na=0.0, K=0.0, Mg=0.0, Ca=0.0, Cl
                        {"Na": Na, "K": K, "Mg": Mg, "Ca": Ca, "Cl": Cl, "SO4": SO4}, threads)
 
 
+@keywords_named(leading=("m_CO2",))
 def co2_grams_per_kg_water(m_CO2):
     """Grams of dissolved CO2 per kilogram of water from its molality, by the library:
     g = m_CO2 (mol/kg of water) x 44.009 g/mol (CO2 from the standard atomic weights).
-    NaN stays NaN. Broadcasts like a numpy ufunc."""
-    return _scalar_or_array(np.asarray(_core.grams_per_kg_water(as_numbers("m_CO2", m_CO2))))
+    NaN stays NaN. Broadcasts like a numpy ufunc; a masked array gives a masked array."""
+    molality = as_numbers("m_CO2", m_CO2)
+    return masked_result(np.asarray(_core.grams_per_kg_water(molality)),
+                         union_mask([m_CO2], molality.shape))
 
 
-def _mole_fraction(solution, m_CO2, salts):
+def _mole_fraction(function, solution, m_CO2, salts, errors):
+    if errors not in ("nan", "ignore"):
+        raise ValueError(f"errors must be 'nan' or 'ignore', not {errors!r}")
     arrays = [as_numbers("m_CO2", m_CO2)] + [as_numbers(n, v) for n, v in salts.items()]
-    broadcast_shape(dict(zip(["m_CO2", *salts], arrays)))
+    shape = broadcast_shape(dict(zip(["m_CO2", *salts], arrays)))
+    mask = union_mask([m_CO2, *salts.values()], shape)
     with np.errstate(all="ignore"):
-        return _scalar_or_array(np.asarray(solution.mole_fraction(*arrays)))
+        fraction = np.asarray(solution.mole_fraction(*arrays))
+    if errors == "nan":
+        # A NaN molality stays NaN without a word (its own call warned); a number that gives
+        # no mole fraction (a salinity the console cannot read) is warned of.
+        lost = np.isnan(fraction) & ~np.isnan(np.broadcast_to(arrays[0], shape))
+        if mask is not None:
+            lost &= ~mask
+        failed = np.flatnonzero(lost)
+        if failed.size:
+            flat = int(failed[0])
+            where = "" if shape == () else f" at index {tuple(int(i) for i in np.unravel_index(flat, shape))}"
+            inputs = ", ".join(f"{name}={float(np.broadcast_to(a, shape).flat[flat])!r}"
+                               for name, a in zip(["m_CO2", *salts], arrays))
+            warnings.warn(f"{function.__name__}(): {failed.size} of {fraction.size} point"
+                          f"{'s' if fraction.size != 1 else ''} without a mole fraction, NaN, "
+                          f"though m_CO2 is a number; the first{where}: {inputs}",
+                          RefusedPointWarning, stacklevel=_user_stack_level())
+    return masked_result(fraction, mask)
 
 
 _MOLE_FRACTION = """
     By the library, with the salt counted as fully dissociated ions:
     x = m_CO2 / (m_CO2 + 1000/18.015 + sum of the ion molalities), all in mol per kg of
     water (1000/18.015 mol of water per kg); dimensionless. NaN stays NaN. Arguments
-    broadcast together."""
+    broadcast together; masked arrays (numpy.ma) give a masked array.
+
+    errors : {'nan', 'ignore'}, default 'nan'
+        'nan': a point whose m_CO2 is a number but which gives no mole fraction (a salinity
+        beyond single precision, which the console cannot read) is NaN, and the call warns
+        once (RefusedPointWarning). 'ignore': NaN without a warning."""
 
 
-def co2_mole_fraction(m_CO2, m_NaCl=0.0):
+@keywords_named(1, leading=("m_CO2",), options=("errors",))
+def co2_mole_fraction(m_CO2, m_NaCl=0.0, *, errors="nan"):
     """Mole fraction of CO2 in the liquid of an NaCl solution (ions: 2 m_NaCl), from the
     CO2 molality m_CO2 and m_NaCl (both mol/kg of water).
     {mole_fraction}"""
-    return _mole_fraction(NACL, m_CO2, {"m_NaCl": m_NaCl})
+    return _mole_fraction(co2_mole_fraction, NACL, m_CO2, {"m_NaCl": m_NaCl}, errors)
 
 
-def co2_mole_fraction_seawater(m_CO2, salinity_permil):
+@keywords_named(2, leading=("m_CO2",), options=("errors",))
+def co2_mole_fraction_seawater(m_CO2, salinity_permil, *, errors="nan"):
     """Mole fraction of CO2 in the liquid of seawater (the six ions made from the salinity,
     permil, in single precision), from the CO2 molality m_CO2 (mol/kg of water).
     {mole_fraction}"""
-    return _mole_fraction(SEAWATER, m_CO2, {"salinity_permil": salinity_permil})
+    return _mole_fraction(co2_mole_fraction_seawater, SEAWATER, m_CO2,
+                          {"salinity_permil": salinity_permil}, errors)
 
 
-def co2_mole_fraction_brine(m_CO2, Na=0.0, K=0.0, Mg=0.0, Ca=0.0, Cl=0.0, SO4=0.0):
+@keywords_named(3, leading=("m_CO2",), options=("errors",))
+def co2_mole_fraction_brine(m_CO2, Na=0.0, K=0.0, Mg=0.0, Ca=0.0, Cl=0.0, SO4=0.0, *,
+                            errors="nan"):
     """Mole fraction of CO2 in the liquid of a brine (its six ions, mol/kg of water), from
     the CO2 molality m_CO2 (mol/kg of water).
     {mole_fraction}"""
-    return _mole_fraction(BRINE, m_CO2,
-                          {"Na": Na, "K": K, "Mg": Mg, "Ca": Ca, "Cl": Cl, "SO4": SO4})
+    return _mole_fraction(co2_mole_fraction_brine, BRINE, m_CO2,
+                          {"Na": Na, "K": K, "Mg": Mg, "Ca": Ca, "Cl": Cl, "SO4": SO4}, errors)
 
 
 for _function in (co2_molality, co2_molality_seawater, co2_molality_brine):

@@ -20,6 +20,8 @@
 #include "point_text/number_text.h"
 #include "point_text/unit_text.h"
 #include "molality_loops.h"
+#include "unit_loops.h"
+#include "saturation_loops.h"
 #include "status_codes.h"
 #include "frame_points.h"
 #include "point_text/point_fields.h"
@@ -85,6 +87,25 @@ UfuncDefinition mole_fraction_ufunc(const char* name, const char* doc, SolutionK
     return d;
 }
 
+// One float64 in, one out.
+UfuncDefinition unary_ufunc(const char* name, const char* doc, LoopFunction loop) {
+    UfuncDefinition d{name, doc, 1, 1, {numpy_loop(loop)}, {}};
+    set_types(d, {NPY_DOUBLE});
+    return d;
+}
+
+UfuncDefinition saturation_ufunc(const char* name, const char* doc, SolutionKind kind) {
+    UfuncDefinition d{name, doc, 2 + salt_inputs(kind), 2, {numpy_loop(saturation_loop(kind))},
+                      {}};
+    set_types(d, {NPY_DOUBLE, NPY_UINT8});
+    return d;
+}
+
+#define KARVENTOLUMIS_SATURATION_DOC(salt)                                                      \
+    "(T_K, m_CO2, " salt ") -> (P_bar, code)\n\nSaturation pressure (bar, NaN unless the "    \
+    "code is 0) of a solution holding m_CO2 mol/kg, and the status code (uint8: 0 ok, 1 "    \
+    "range, 4 math stop, 6 malformed, 7 target)."
+
 #define KARVENTOLUMIS_MOLALITY_DOC(salt)                                                        \
     "(T_K, P_bar, " salt ") -> (m_CO2, code)\n\nMolality of dissolved CO2 (mol/kg of water, "   \
     "NaN unless the code is 0) and the status code (uint8: 0 ok, 1 range, 2 vapour, 3 "       \
@@ -108,6 +129,12 @@ UfuncDefinition definitions[] = {
                    SolutionKind::Seawater, true),
     molality_ufunc("molality_brine_detail", KARVENTOLUMIS_DETAIL_DOC("Na, K, Mg, Ca, Cl, SO4"),
                    SolutionKind::Brine, true),
+    saturation_ufunc("saturation_nacl", KARVENTOLUMIS_SATURATION_DOC("m_NaCl"),
+                     SolutionKind::NaCl),
+    saturation_ufunc("saturation_seawater", KARVENTOLUMIS_SATURATION_DOC("salinity_permil"),
+                     SolutionKind::Seawater),
+    saturation_ufunc("saturation_brine", KARVENTOLUMIS_SATURATION_DOC("Na, K, Mg, Ca, Cl, SO4"),
+                     SolutionKind::Brine),
     mole_fraction_ufunc("mole_fraction_nacl",
                         "(m_CO2, m_NaCl) -> x_CO2\n\nMole fraction of CO2 in the liquid.",
                         SolutionKind::NaCl),
@@ -118,16 +145,35 @@ UfuncDefinition definitions[] = {
                         "(m_CO2, Na, K, Mg, Ca, Cl, SO4) -> x_CO2\n\nMole fraction of CO2 in "
                         "the liquid.",
                         SolutionKind::Brine),
-    [] {
-        UfuncDefinition d{"grams_per_kg_water",
-                          "(m_CO2) -> g\n\nGrams of CO2 per kg of water: m_CO2 x 44.009 g/mol.",
-                          1, 1, {numpy_loop(grams_per_kg_water_loop())}, {}};
-        set_types(d, {NPY_DOUBLE});
-        return d;
-    }(),
+    unary_ufunc("kelvin_of_celsius",
+                "(T_C) -> T_K\n\nDegrees Celsius to K by the unit rule on the shortest text of "
+                "each double: T_C=30.01 gives the double of 303.16, exactly as the text "
+                "'30.01' does. NaN stays NaN, infinities stay.",
+                kelvin_of_celsius_loop()),
+    unary_ufunc("bar_of_megapascal",
+                "(P_MPa) -> P_bar\n\nMPa to bar by the unit rule on the shortest text of each "
+                "double: P_MPa=20.01 gives the double of 200.1. NaN stays NaN; infinities, and "
+                "values beyond the doubles once in bar, are infinities.",
+                bar_of_megapascal_loop()),
+    unary_ufunc("grams_per_kg_water",
+                "(m_CO2) -> g\n\nGrams of CO2 per kg of water: m_CO2 x 44.009 g/mol.",
+                grams_per_kg_water_loop()),
 };
 
 // The notes of every point of equally long flat arrays (C order), as a list of str.
+// The words of one saturation question, for the Python layer's warnings and errors.
+py::tuple saturation_words_of(int kind, double T_K, double m_CO2, const std::vector<double>& salt,
+                              const std::string& temperature) {
+    const auto t = field_named(temperature);
+    if (kind < 1 || kind > 3 || !t || quantity_of(*t) != PointField::T_K ||
+        salt.size() != static_cast<std::size_t>(kind == 3 ? 6 : 1)) {
+        throw py::value_error("saturation_words: a kind 1 to 3 with its salt, and T_K or T_C");
+    }
+    const SaturationWords words = saturation_words(static_cast<SolutionKind>(kind - 1), T_K,
+                                                   m_CO2, salt.data(), units_of(*t, *t));
+    return py::make_tuple(words.status, words.note);
+}
+
 py::list refusal_notes(py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast> codes,
                        py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast> details,
                        py::array_t<double, py::array::c_style | py::array::forcecast> limits,
@@ -410,6 +456,10 @@ PYBIND11_MODULE(_core, module) {
                "(values, errors, kinds) of a contiguous 1-D object array: texts stripped of "
                "blanks and read as parse_texts reads them; kinds 0 text, 1 blank text, 2 None "
                "or NaN, 3 anything else.");
+    module.def("saturation_words", &saturation_words_of, py::arg("kind"), py::arg("T_K"),
+               py::arg("m_CO2"), py::arg("salt"), py::arg("temperature") = "T_K",
+               "The status words and the note of one saturation question (kind 1 NaCl, 2 "
+               "seawater, 3 brine), the note in the temperature's unit.");
     module.def("refusal_notes", &refusal_notes, py::arg("codes"), py::arg("details"),
                py::arg("limits"), py::arg("values"), py::arg("temperature") = "T_K",
                py::arg("pressure") = "P_bar",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "point_text/quoted_text.h"
+#include "tables/output_file.h"
 #include "tables/table_columns.h"
 #include "tables/table_file.h"
 
@@ -21,7 +22,8 @@ namespace {
 
 int evaluate_table_file(const std::string& path, const std::string& separator,
                         bool decimal_comma, const std::vector<std::string>& extras,
-                        std::size_t record_limit, int output_fd, int error_fd,
+                        std::size_t record_limit, bool escape_formulas,
+                        const std::string& output_path, int output_fd, int error_fd,
                         const std::string& program) {
     // Every message names the program and the file; the engine's own name the line and
     // the column.
@@ -33,6 +35,7 @@ int evaluate_table_file(const std::string& path, const std::string& separator,
                       ": ");
     batch::TableOptions options;
     options.record_limit = record_limit;
+    options.escape_formulas = escape_formulas;
     if (const std::string error =
             batch::read_table_options(separator, decimal_comma, extras, options);
         !error.empty()) {
@@ -40,7 +43,7 @@ int evaluate_table_file(const std::string& path, const std::string& separator,
         return batch::table_not_done;
     }
     const py::gil_scoped_release unlocked;
-    return batch::evaluate_table_file(path, options, output_fd, diagnostics);
+    return batch::evaluate_table_file(path, options, output_path, output_fd, diagnostics);
 }
 
 }  // namespace
@@ -73,11 +76,43 @@ PYBIND11_MODULE(_tables, module) {
     module.def("evaluate_table_file", &evaluate_table_file, py::arg("path"),
                py::arg("separator") = ",", py::arg("decimal_comma") = false,
                py::arg("extras") = std::vector<std::string>{},
-               py::arg("record_limit") = batch::default_record_limit, py::arg("output_fd") = 1,
-               py::arg("error_fd") = 2, py::arg("program") = "karventolumis",
+               py::arg("record_limit") = batch::default_record_limit,
+               py::arg("escape_formulas") = false, py::arg("output_path") = std::string(),
+               py::arg("output_fd") = 1, py::arg("error_fd") = 2,
+               py::arg("program") = "karventolumis",
                "Evaluates the CSV table in the file at `path` ('-': standard input) as the "
-               "batch program does, writing the results to the file descriptor `output_fd` "
-               "and the messages, each naming `program` and the file, to `error_fd`; returns "
-               "the batch program's exit status (0 all rows read, 1 some malformed, 2 not "
-               "done). The GIL is released while the table runs.");
+               "batch program does, writing the results to the file `output_path` (replaced "
+               "only when the run completes) or, without one, to the file descriptor "
+               "`output_fd`, and the messages, each naming `program` and the file, to "
+               "`error_fd`; returns the batch program's exit status (0 all rows read, 1 some "
+               "malformed, 2 not done). The GIL is released while the table runs.");
+    // The engine's way of writing a file, for the files the package writes itself (a
+    // workbook): the same temporary, rename and rules as the tables'.
+    py::class_<batch::OutputFile>(module, "OutputFile",
+                                  "A file written through a temporary beside it, which "
+                                  "replaces it only at commit(); see docs/python.md.")
+        .def(py::init([](const std::string& path, bool named) {
+                 auto file = std::make_unique<batch::OutputFile>(
+                     path, named ? batch::OutputFile::Temporary::named
+                                 : batch::OutputFile::Temporary::unnamed_if_possible);
+                 if (file->fd() < 0) throw py::value_error(file->error());
+                 return file;
+             }),
+             py::arg("path"), py::arg("named_temporary") = false,
+             "Opens the output for `path`; ValueError with the message when it cannot be.")
+        .def_property_readonly("fd", &batch::OutputFile::fd,
+                               "The file descriptor to write to; -1 once committed or discarded.")
+        .def_property_readonly("direct", &batch::OutputFile::direct,
+                               "True when the target is no regular file and written directly.")
+        .def(
+            "commit",
+            [](batch::OutputFile& file) {
+                if (const std::string error = file.commit(); !error.empty()) {
+                    throw py::value_error(error);
+                }
+            },
+            "The written file in place of the target; ValueError with the message when it "
+            "cannot be.")
+        .def("discard", &batch::OutputFile::discard,
+             "The temporary removed, the target left as it was.");
 }

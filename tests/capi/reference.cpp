@@ -6,6 +6,7 @@
 
 #include <limits>
 
+#include "model/co2_saturation.h"
 #include "model/co2_solubility.h"
 
 namespace {
@@ -42,4 +43,23 @@ extern "C" int reference_co2(int solution, double T_K, double P_bar, double m_Na
         *stop_number = error.number();
         return 4;
     }
+}
+
+extern "C" int reference_saturation(int solution, double T_K, double m_NaCl,
+                                    float salinity_permil, const double ions[6], double m_CO2,
+                                    double* P_bar, int* stop_number) {
+    using karventolumis::Co2SaturationStatus;
+    const karventolumis::Co2SaturationOutcome o = karventolumis::evaluate_co2_saturation(
+        {T_K, solution_of(solution, m_NaCl, salinity_permil, ions), m_CO2});
+    *P_bar = o.P_bar;
+    *stop_number = o.stop_number;
+    switch (o.status) {
+        case Co2SaturationStatus::Ok: return 0;
+        case Co2SaturationStatus::Range: return 1;
+        case Co2SaturationStatus::Vapor: return 2;
+        case Co2SaturationStatus::Hydrate: return 3;
+        case Co2SaturationStatus::MathStop: return 4;
+        case Co2SaturationStatus::Target: return 7;
+    }
+    return -1;
 }

@@ -15,6 +15,11 @@ int reference_co2(int solution, double T_K, double P_bar, double m_NaCl,
                   float salinity_permil, const double ions[6], double* m_CO2,
                   int* stop_number);
 
+/* The saturation pressure as karventolumis::evaluate_co2_saturation gives it, told as the
+ * C interface tells it (a status number, a NaN pressure unless ok, the stop's number). */
+int reference_saturation(int solution, double T_K, double m_NaCl, float salinity_permil,
+                         const double ions[6], double m_CO2, double* P_bar, int* stop_number);
+
 #ifdef __cplusplus
 }
 #endif

@@ -15,11 +15,13 @@ set(expected
   karventolumis/model/chemical_potential.h
   karventolumis/model/co2_conditions.h
   karventolumis/model/co2_molality.h
+  karventolumis/model/co2_saturation.h
   karventolumis/model/co2_solubility.h
   karventolumis/model/coefficient_table.h
   karventolumis/model/input_checks.h
   karventolumis/model/math_errors.h
   karventolumis/point_text/decimal_range.h
+  karventolumis/point_text/exact_unit_numbers.h
   karventolumis/point_text/field_problems.h
   karventolumis/point_text/fixed_point_text.h
   karventolumis/point_text/number_text.h

@@ -3,6 +3,7 @@ refused with a clear error or turned into a status, never a crash or a silent gu
 
 import decimal
 import fractions
+import warnings
 
 import numpy as np
 import pytest
@@ -30,15 +31,19 @@ def test_broadcasting_gives_every_point_its_scalar_value():
     same(brine[2, 1], k.co2_molality_brine(300.0, 100.0, Na=1.0, Cl=1.0))
 
 
-def test_units_by_keyword_are_converted_in_double_arithmetic():
-    T_C = np.array([0.5, 25.0, 76.85])
-    P_MPa = np.array([[0.1], [10.0], [55.5]])
-    same(k.co2_molality(T_C=T_C, P_MPa=P_MPa, m_NaCl=1.0),
-         k.co2_molality(T_C + 273.15, P_MPa * 10.0, 1.0))
-    same(k.co2_molality_seawater(T_C=T_C, P_bar=100.0, salinity_permil=35.0),
-         k.co2_molality_seawater(T_C + 273.15, 100.0, 35.0))
+def test_units_by_keyword_are_converted_on_the_decimal_each_number_prints_as():
+    T_C = np.array([0.5, 25.0, 76.85, 30.01, 0.01])
+    P_MPa = np.array([[0.1], [10.0], [55.5], [20.01]])
+    # The kelvin and bar numbers of the same texts, by the library's unit rule on text.
+    T_K = np.array([float(k._core.kelvin_text(repr(t), "T_C")) for t in T_C])
+    P_bar = np.array([[float(k._core.bar_text(repr(p), "P_MPa"))] for p in P_MPa[:, 0]])
+    assert T_K[3] == 303.16 and T_K[3] != 30.01 + 273.15 and P_bar[3, 0] == 200.1
+    same(k.co2_molality(T_C=T_C, P_MPa=P_MPa, m_NaCl=1.0, errors="ignore"),
+         k.co2_molality(T_K, P_bar, 1.0, errors="ignore"))
+    same(k.co2_molality_seawater(T_C=T_C, P_bar=100.0, salinity_permil=35.0, errors="ignore"),
+         k.co2_molality_seawater(T_K, 100.0, 35.0, errors="ignore"))
     same(k.co2_solubility_brine(T_K=300.0, P_MPa=P_MPa, Na=1.0, Cl=1.0).molality,
-         k.co2_molality_brine(300.0, P_MPa * 10.0, Na=1.0, Cl=1.0))
+         k.co2_molality_brine(300.0, P_bar, Na=1.0, Cl=1.0))
 
 
 @pytest.mark.parametrize("arguments, words", [
@@ -131,6 +136,64 @@ def test_threads_must_be_a_positive_integer(threads, error):
         k.co2_molality(T, P, threads=threads)
 
 
-def test_errors_takes_nan_or_raise():
-    with pytest.raises(ValueError, match="errors"):
-        k.co2_molality(300.0, 100.0, errors="ignore")
+def test_errors_takes_nan_ignore_or_raise():
+    for errors in ("warn", "NaN", None):
+        with pytest.raises(ValueError, match="errors must be 'nan', 'ignore' or 'raise'"):
+            k.co2_molality(300.0, 100.0, errors=errors)
+    with pytest.raises(ValueError, match="errors must be 'nan' or 'ignore'"):
+        k.co2_mole_fraction(1.0, 0.0, errors="raise")
+
+
+# An unknown keyword is named with the arguments the function takes, from the library's
+# table of a point's fields; a mistake of case is answered with the field meant.
+@pytest.mark.parametrize("function, keyword, words", [
+    (k.co2_molality, "T_F", "; it takes T_K or T_C, P_bar or P_MPa, m_NaCl (and threads=, "
+                            "errors=)"),
+    (k.co2_molality, "P_psi", "; it takes T_K or T_C, P_bar or P_MPa, m_NaCl"),
+    (k.co2_molality, "NaCl", "; it takes T_K or T_C, P_bar or P_MPa, m_NaCl"),
+    (k.co2_molality, "m_nacl", "; did you mean m_NaCl? It takes T_K or T_C"),
+    (k.co2_molality, "t_c", "; did you mean T_C? It takes"),
+    (k.co2_molality, "Threads", "; did you mean threads? It takes"),
+    (k.co2_molality, "salinity_permil", "; salinity_permil is read by co2_molality_seawater()."),
+    (k.co2_solubility_seawater, "m_NaCl", "; m_NaCl is read by co2_solubility(). It takes T_K "
+                                          "or T_C, P_bar or P_MPa, salinity_permil (and threads=)"),
+    (k.co2_molality_brine, "Cl_", "; it takes T_K or T_C, P_bar or P_MPa, Na, K, Mg, Ca, Cl, "
+                                  "SO4 (and threads=, errors=)"),
+    (k.co2_mole_fraction, "salinity", "; it takes m_CO2, m_NaCl (and errors=)"),
+    (k.co2_mole_fraction_brine, "na", "; did you mean Na? It takes m_CO2, Na, K, Mg, Ca, Cl, SO4"),
+    (k.co2_grams_per_kg_water, "m_co2", "; did you mean m_CO2? It takes m_CO2"),
+])
+def test_an_unknown_keyword_is_a_type_error_naming_the_arguments_taken(function, keyword, words):
+    arguments = {"m_CO2": 1.0} if "m_CO2" in words else {"T_K": 300.0, "P_bar": 100.0}
+    if function is k.co2_molality_seawater or function is k.co2_solubility_seawater:
+        arguments["salinity_permil"] = 35.0
+    with pytest.raises(TypeError) as raised:
+        function(**arguments, **{keyword: 1.0})
+    assert str(raised.value).startswith(
+        f"{function.__name__}() got an unexpected keyword argument {keyword!r}" + words)
+
+
+def test_masked_points_are_masked_in_the_result_and_not_computed():
+    T = np.ma.masked_array([300.0, 310.0, 1e20, 320.0], mask=[0, 1, 1, 0])
+    P = np.ma.masked_array([[100.0], [-1.0]], mask=[[0], [1]])
+    m = k.co2_molality(T, P, 1.0)
+    assert isinstance(m, np.ma.MaskedArray) and m.shape == (2, 4)
+    assert m.mask.tolist() == [[False, True, True, False], [True, True, True, True]]
+    same(m.compressed(), k.co2_molality([300.0, 320.0], 100.0, 1.0))
+    # The masked points are never refused: no raise, no warning, no status for them.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        k.co2_molality(T, 100.0, errors="raise")
+        r = k.co2_solubility(T_C=np.ma.masked_array([25.0, -50.0], mask=[0, 1]), P_bar=100.0)
+    assert r.status.tolist() == ["ok", None] and r.note.tolist() == ["", None]
+    assert r.ok.mask.tolist() == [False, True] and r.mole_fraction.mask.tolist() == [False, True]
+    assert "masked: 1, ok: 1" in repr(r)
+    # A mask on a salt, a scalar masked point, and masks through the derived quantities.
+    salt = np.ma.masked_array([0.0, 1.0], mask=[1, 0])
+    assert k.co2_molality_brine(300.0, 100.0, Na=salt, Cl=salt).mask.tolist() == [True, False]
+    assert k.co2_molality(np.ma.masked, 100.0) is np.ma.masked
+    assert k.co2_mole_fraction(m, 1.0).mask.tolist() == m.mask.tolist()
+    assert k.co2_grams_per_kg_water(m).mask.tolist() == m.mask.tolist()
+    # A masked array without masked points still gives a masked array, of every point.
+    whole = k.co2_molality(np.ma.masked_array([300.0, 310.0]), 100.0)
+    assert isinstance(whole, np.ma.MaskedArray) and not whole.mask.any()

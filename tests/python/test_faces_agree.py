@@ -188,3 +188,67 @@ def test_an_unreadable_field_is_worded_alike_in_every_face(server, tmp_path):
         assert (m_CO2, status, note) == ("", "malformed", words), name
         assert frame_note == words, name
         assert web_refusal(server, row) == words, name
+
+
+def written_points():
+    """Rows of function 1 in degrees Celsius and MPa as people write them: one decimal and
+    many, zeros and negative zeros, the edges of the range and of the vapour and hydrate
+    limits; plus seawater and brine rows whose other functions' salt fields are empty, zero
+    or hold a value (a mistake, malformed)."""
+    import random
+
+    rng = random.Random(30)
+    rows = []
+    for tenth in range(107, 2600, 7):  # 10.7 to 259.9 degrees Celsius, one decimal
+        rows.append(f"1,{tenth / 10:.1f},{rng.choice(['0.5', '10', '20.01', '99.9'])},"
+                    f"{rng.choice(['0', '1', '2.5', '4'])},,,,,,,")
+    for _ in range(150):  # many decimals
+        rows.append(f"1,{rng.uniform(-1, 262):.{rng.randint(2, 9)}f},"
+                    f"{rng.uniform(0.001, 200.2):.{rng.randint(1, 8)}f},"
+                    f"{rng.uniform(0, 4.6):.{rng.randint(0, 6)}f},,,,,,,")
+    rows += ["1,0,0.5,0,,,,,,,", "1,-0,0.5,-0.0,,,,,,,", "1,0.0,1e1,0e0,,,,,,,",
+             "1,260.05,10,0,,,,,,,", "1,-0.65,10,0,,,,,,,", "1,5,2.24,1,,,,,,,",
+             "1,100,0.101,0,,,,,,,"]
+    for salt_of_other in ["", "0", "0.0", "-0", "0e3", "1", "x"]:
+        rows.append(f"2,25.5,10.25,{salt_of_other},35,,,,,,")
+        rows.append(f"3,60,20,,{salt_of_other},1.2,0.02,0.05,0.03,1.34,0.02")
+    return rows
+
+
+def test_the_same_written_point_gives_the_same_double_in_every_face(server, tmp_path):
+    import numpy as np
+    import pandas as pd
+
+    rows = written_points() + [row for row, _ in UNREADABLE.values()] + ROWS
+    batch = run([BATCH], table(rows), tmp_path)
+    python = run(PYTHON_COMMAND, table(rows), tmp_path)
+    assert batch.returncode == python.returncode == 1, batch.stderr[-500:]
+    from_batch = results(batch.stdout)
+    assert results(python.stdout) == from_batch
+    statuses = {status for _, status, _ in from_batch}
+    assert {"ok", "range", "vapour", "hydrate", "malformed"} <= statuses
+
+    # The web answers every point of an array, or refuses a malformed one in the note's words.
+    readable = [i for i, (_, status, _) in enumerate(from_batch) if status != "malformed"]
+    assert web_points(server, [rows[i] for i in readable]) == [from_batch[i] for i in readable]
+    for i in [i for i in range(len(rows)) if i not in set(readable)]:
+        assert web_refusal(server, rows[i]) == from_batch[i][2], rows[i]
+
+    # kv.evaluate, on the texts and on numbers read from them.
+    texts = pd.read_csv(io.StringIO(table(rows)), dtype=str, keep_default_na=False)
+    from_texts = karventolumis.evaluate(texts.replace("", None))
+    as_text = [("" if np.isnan(m) else repr(float(m)), s, n)
+               for m, s, n in zip(from_texts.m_CO2, from_texts.status, from_texts.note)]
+    assert as_text == from_batch
+    numeric = texts.iloc[readable].replace("", None).astype(float)
+    from_numbers = karventolumis.evaluate(numeric)
+    assert [("" if np.isnan(m) else repr(float(m)), s) for m, s in
+            zip(from_numbers.m_CO2, from_numbers.status)] == [from_batch[i][:2] for i in readable]
+
+    # The keyword functions on the same numbers, in degrees Celsius and MPa.
+    nacl = [i for i in readable if rows[i].startswith("1,")]
+    columns = [list(map(float, (rows[i].split(",")[1:4]))) for i in nacl]
+    T_C, P_MPa, m_NaCl = (np.array(c) for c in zip(*columns))
+    molality = karventolumis.co2_molality(T_C=T_C, P_MPa=P_MPa, m_NaCl=m_NaCl, errors="ignore")
+    assert [("" if np.isnan(m) else repr(float(m))) for m in molality] == \
+        [from_batch[i][0] for i in nacl]

@@ -18,16 +18,20 @@ LONG_CALL = """
 import sys
 import numpy as np
 import karventolumis
-T = np.full(30_000_000, 300.0)
+T = np.broadcast_to(300.0, {shape})
 print("started", flush=True)
 karventolumis.co2_molality(T, 100.0, threads={threads})
 print("finished", flush=True)
 """
 
 
-@pytest.mark.parametrize("threads", [1, 2])
-def test_ctrl_c_stops_a_long_call(threads):
-    process = subprocess.Popen([sys.executable, "-c", LONG_CALL.format(threads=threads)],
+# A long axis, and 2**24 points on axes of two each, which no cut along one axis alone makes
+# into small blocks.
+@pytest.mark.parametrize("threads, shape", [(1, (30_000_000,)), (2, (30_000_000,)),
+                                            (1, (2,) * 24)])
+def test_ctrl_c_stops_a_long_call(threads, shape):
+    process = subprocess.Popen([sys.executable, "-c",
+                                LONG_CALL.format(threads=threads, shape=shape)],
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     try:
         assert process.stdout.readline() == b"started\n"
@@ -59,21 +63,24 @@ def test_threads_are_capped_and_the_result_is_the_same(monkeypatch):
     many = karventolumis.co2_molality(T, 200.0, 1.0, threads=10**6)
     one = karventolumis.co2_molality(T, 200.0, 1.0, threads=1)
     np.testing.assert_array_equal(many, one)
-    axis, bounds = _parallel.blocks(T.shape)
-    assert started == [min(len(bounds) - 1, _parallel.THREADS_PER_CORE * os.cpu_count())]
+    count = len(_parallel.blocks(T.shape))
+    assert started == [min(count, _parallel.THREADS_PER_CORE * os.cpu_count())]
     assert started[0] <= 6  # 1.5e6 points make 6 blocks
 
 
 @pytest.mark.parametrize("shape", [(10,), (3_000_000,), (7, 1_000_000), (1_000_000, 3),
-                                   (2, 3, 200_000)])
+                                   (2, 3, 200_000), (2,) * 26, (3, 1000, 1000),
+                                   (600, 700, 5), (1,), (4, 0, 3)])
 def test_blocks_cover_the_shape_in_small_pieces(shape):
-    axis, bounds = _parallel.blocks(shape)
-    assert shape[axis] == max(shape)
-    assert bounds[0] == 0 and bounds[-1] == shape[axis]
-    across = int(np.prod(shape)) // shape[axis]
-    steps = np.diff(bounds)
-    assert (steps > 0).all()
-    assert (steps * across <= max(_parallel.BLOCK_POINTS, across)).all()
+    covered = np.zeros(shape, dtype=np.int8)
+    longest = int(np.argmax(shape)) if shape else 0
+    for index in _parallel.blocks(shape):
+        block = covered[index]
+        assert 0 < block.size <= _parallel.BLOCK_POINTS
+        # the longest axis is the one cut into ranges
+        assert isinstance(index[longest], slice)
+        block += 1
+    assert (covered == 1).all()  # every point in exactly one block
 
 
 def test_worker_count_caps():

@@ -57,6 +57,9 @@ def test_a_workbook_is_evaluated_into_a_workbook_as_the_batch_program_does(
     assert f"{workbook}: line 4: P_bar: " in err  # the sheet's row of the malformed point
 
     rows = list(openpyxl.load_workbook(output).worksheets[0].iter_rows(values_only=True))
+    # The blank row stays where it was, blank; the points are the other rows.
+    assert rows[4] == (None,) * len(rows[4])
+    rows = rows[:4] + rows[5:]
     expected = list(csv.DictReader(io.StringIO(batch_out)))
     assert list(rows[0]) == HEADER + ["m_CO2", "status", "note", "g_CO2_per_kg_water", "x_CO2"]
     assert len(rows) - 1 == len(expected) == 5
