@@ -1,16 +1,13 @@
 #include "batch/grid_table.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <exception>
 #include <limits>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "model/co2_blocks.h"
 #include "point_text/field_problems.h"
 #include "point_text/number_text.h"
+#include "tables/ordered_blocks.h"
 #include "tables/row_evaluation.h"
 
 namespace karventolumis::batch {
@@ -209,92 +206,34 @@ void write_rows(const Grid& grid, const Layout& layout, InputUnits units,
 constexpr std::uint64_t block_rows = 1 << 16;
 
 // The rows in blocks computed by `threads` threads, each block's text written in order as
-// soon as it and those before it are done. At most two blocks a thread are held at once.
+// soon as it and those before it are done.
 void write_rows_threaded(const Grid& grid, const Layout& layout, InputUnits units,
                          std::span<const Extra> extras, std::uint64_t total, unsigned threads,
                          OutputBuffer& out, Diagnostics& diagnostics) {
-    const std::uint64_t blocks = (total + block_rows - 1) / block_rows;
-    const std::size_t window = 2 * static_cast<std::size_t>(threads);
-    struct Slot {
+    struct Block {
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
         std::string text;
-        std::uint64_t block = too_many;  // the block whose text is ready here
     };
-    std::vector<Slot> slots(window);
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::uint64_t next = 0;     // the next block to compute
-    std::uint64_t written = 0;  // blocks written
-    bool stop = false;
-    std::exception_ptr failure;
-
-    const auto work = [&] {
-        std::string text;
-        for (;;) {
-            std::uint64_t block = 0;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || next >= blocks || next < written + window; });
-                if (stop || next >= blocks) return;
-                block = next++;
-            }
-            try {
-                text.clear();
-                OutputBuffer buffer(text);
-                const std::uint64_t first = block * block_rows;
-                write_rows(grid, layout, units, extras, first, std::min(total, first + block_rows),
-                           buffer, nullptr);
-                buffer.flush();
-            } catch (...) {
-                const std::lock_guard lock(mutex);
-                if (!failure) failure = std::current_exception();
-                stop = true;
-                changed.notify_all();
-                return;
-            }
-            {
-                const std::lock_guard lock(mutex);
-                Slot& slot = slots[block % window];
-                slot.text.swap(text);
-                slot.block = block;
-            }
-            changed.notify_all();
-        }
+    OrderedBlocks<Block> blocks(threads, [&] {
+        return [&](Block& block) {
+            block.text.clear();
+            OutputBuffer buffer(block.text);
+            write_rows(grid, layout, units, extras, block.first, block.last, buffer, nullptr);
+            buffer.flush();
+        };
+    });
+    const auto write = [&](Block& block) {
+        out.append(block.text);
+        diagnostics.row_done(block.last);
     };
-    std::vector<std::thread> workers;
-    const auto finish = [&] {
-        {
-            const std::lock_guard lock(mutex);
-            stop = true;
-        }
-        changed.notify_all();
-        for (std::thread& worker : workers) worker.join();
-    };
-    try {
-        for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
-        std::string text;
-        for (std::uint64_t block = 0; block < blocks; ++block) {
-            {
-                std::unique_lock lock(mutex);
-                Slot& slot = slots[block % window];
-                changed.wait(lock, [&] { return failure || slot.block == block; });
-                if (failure) break;
-                text.swap(slot.text);
-                slot.block = too_many;
-            }
-            out.append(text);
-            diagnostics.row_done(std::min(total, (block + 1) * block_rows));
-            {
-                const std::lock_guard lock(mutex);
-                ++written;
-            }
-            changed.notify_all();
-        }
-    } catch (...) {
-        finish();
-        throw;
+    for (std::uint64_t first = 0; first < total; first += block_rows) {
+        Block& block = blocks.next_block(write);
+        block.first = first;
+        block.last = std::min(total, first + block_rows);
+        blocks.give();
     }
-    finish();
-    if (failure) std::rethrow_exception(failure);
+    blocks.finish(write);
 }
 
 }  // namespace

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
-#include <thread>
+#include <memory>
+#include <system_error>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +17,7 @@
 #include "point_text/quoted_text.h"
 #include "point_text/trimmed_text.h"
 #include "tables/csv_reader.h"
+#include "tables/ordered_blocks.h"
 #include "tables/row_evaluation.h"
 #include "tables/table_columns.h"
 
@@ -300,7 +300,6 @@ struct RowBlock {
     std::string text;  // the rows written
     std::vector<HeldMessage> held;
     TableSummary summary;
-    bool done = false;
 
     void add(const CsvRecord& record) {
         Row row;
@@ -350,7 +349,6 @@ struct RowBlock {
         text.clear();
         held.clear();
         summary = TableSummary{};
-        done = false;
     }
 
     std::vector<std::size_t> text_sizes;
@@ -358,75 +356,33 @@ struct RowBlock {
 
 // The rows after the header read by the main thread in blocks, computed by `threads` other
 // threads, each block written when it and those before it are done, with its messages where
-// they fall among its rows. At most two blocks a thread are held at once. An input that
-// fails part way has the rows read before it written first, as when one thread reads.
+// they fall among its rows. An input that fails part way has the rows read before it
+// written first, as when one thread reads.
 void run_rows_threaded(CsvReader& reader, CsvRecord& record, bool have_row, Table& table,
                        OutputBuffer& out, Diagnostics& diagnostics, TableSummary& summary,
                        unsigned threads) {
-    const std::size_t window = 2 * static_cast<std::size_t>(threads);
-    std::vector<RowBlock> blocks(window);
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::size_t filled = 0;    // blocks handed over to be computed
-    std::size_t computing = 0;  // blocks taken by a thread
-    bool stop = false;
-    std::exception_ptr failure;
-
-    const auto work = [&] {
+    // What a thread keeps: a table that reads rows as `table` does, into its own output.
+    struct Reader {
         std::string memory;
         std::vector<HeldMessage> held;
-        OutputBuffer buffer(memory);
-        Table copy(table, buffer, memory, held);
+        OutputBuffer buffer{memory};
+        Table copy;
         CsvRecord row;
-        for (;;) {
-            std::size_t index = 0;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || computing < filled; });
-                if (stop) return;
-                index = computing++;
-            }
-            RowBlock& block = blocks[index % window];
-            try {
-                for (std::size_t i = 0; i < block.rows.size(); ++i) {
-                    copy.process_row(block.record(i, row), block.summary);
-                }
-                buffer.flush();
-            } catch (...) {
-                const std::lock_guard lock(mutex);
-                if (!failure) failure = std::current_exception();
-                stop = true;
-                changed.notify_all();
-                return;
-            }
-            block.text.swap(memory);
-            memory.clear();
-            block.held.swap(held);
-            held.clear();
-            {
-                const std::lock_guard lock(mutex);
-                block.done = true;
-            }
-            changed.notify_all();
-        }
+        explicit Reader(const Table& table) : copy(table, buffer, memory, held) {}
     };
-    std::vector<std::thread> workers;
-    const auto finish = [&] {
-        {
-            const std::lock_guard lock(mutex);
-            stop = true;
-        }
-        changed.notify_all();
-        for (std::thread& worker : workers) worker.join();
-    };
-    std::size_t written = 0;
-    const auto write_next = [&] {
-        RowBlock& block = blocks[written % window];
-        {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return failure || block.done; });
-            if (failure) std::rethrow_exception(failure);
-        }
+    OrderedBlocks<RowBlock> blocks(threads, [&] {
+        return [reader = std::make_shared<Reader>(table)](RowBlock& block) {
+            for (std::size_t i = 0; i < block.rows.size(); ++i) {
+                reader->copy.process_row(block.record(i, reader->row), block.summary);
+            }
+            reader->buffer.flush();
+            block.text.swap(reader->memory);
+            reader->memory.clear();
+            block.held.swap(reader->held);
+            reader->held.clear();
+        };
+    });
+    const auto write = [&](RowBlock& block) {
         const std::string_view text = block.text;
         std::size_t at = 0;
         for (const HeldMessage& message : block.held) {
@@ -439,34 +395,21 @@ void run_rows_threaded(CsvReader& reader, CsvRecord& record, bool have_row, Tabl
         summary.malformed += block.summary.malformed;
         diagnostics.row_done(summary.rows);
         block.clear();
-        ++written;
     };
     std::exception_ptr input_failure;
-    try {
-        for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
-        while (have_row) {
-            if (filled >= window) write_next();
-            RowBlock& block = blocks[filled % window];
-            try {
-                for (; have_row && block.rows.size() < block_rows; have_row = reader.next(record)) {
-                    if (!record.blank()) block.add(record);
-                }
-            } catch (const std::system_error&) {
-                input_failure = std::current_exception();
-                have_row = false;
+    while (have_row) {
+        RowBlock& block = blocks.next_block(write);
+        try {
+            for (; have_row && block.rows.size() < block_rows; have_row = reader.next(record)) {
+                if (!record.blank()) block.add(record);
             }
-            {
-                const std::lock_guard lock(mutex);
-                ++filled;
-            }
-            changed.notify_all();
+        } catch (const std::system_error&) {
+            input_failure = std::current_exception();
+            have_row = false;
         }
-        while (written < filled) write_next();
-    } catch (...) {
-        finish();
-        throw;
+        blocks.give();
     }
-    finish();
+    blocks.finish(write);
     if (input_failure) std::rethrow_exception(input_failure);
 }
 
