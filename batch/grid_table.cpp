@@ -7,6 +7,7 @@
 #include "model/co2_blocks.h"
 #include "point_text/field_problems.h"
 #include "point_text/number_text.h"
+#include "tables/ordered_blocks.h"
 #include "tables/row_evaluation.h"
 
 namespace karventolumis::batch {
@@ -36,20 +37,215 @@ std::string add_grid_column(Grid& grid, Column column, std::string_view value_li
     return {};
 }
 
-std::uint64_t grid_row_count(const Grid& grid) {
-    std::uint64_t rows = 1;
-    for (const GridColumn& c : grid.columns) {
-        const std::uint64_t n = c.values.size();
-        if (n != 0 && rows > std::numeric_limits<std::uint64_t>::max() / n) {
-            return std::numeric_limits<std::uint64_t>::max();
+namespace {
+
+constexpr std::uint64_t too_many = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t times(std::uint64_t a, std::uint64_t b) {
+    if (a == too_many || b == too_many) return too_many;
+    if (b != 0 && a > too_many / b) return too_many;
+    return a * b;
+}
+
+std::span<const int> functions_of(const Grid& grid) {
+    if (grid.functions.empty()) return {&grid.function, 1};
+    return grid.functions;
+}
+
+// One function's share of the solutions of a row: its salt columns (places in grid.columns)
+// and every combination of their values.
+struct Segment {
+    int function = 1;
+    char text[2] = {'1', '\0'};
+    std::vector<std::size_t> salts;
+    std::vector<char> reads;  // by place in grid.columns: written in this function's rows
+    std::uint64_t count = 1;
+};
+
+// The grid's columns 0 and 1 are its temperature and pressure; the others are salts.
+struct Layout {
+    std::vector<Segment> segments;
+    std::uint64_t solutions = 0;  // the sum of the segments' counts
+};
+
+Layout layout_of(const Grid& grid) {
+    Layout layout;
+    for (int function : functions_of(grid)) {
+        Segment segment;
+        segment.function = function;
+        segment.text[0] = static_cast<char>('0' + function);
+        segment.reads.assign(grid.columns.size(), 0);
+        for (std::size_t c = 0; c < grid.columns.size(); ++c) {
+            const Column column = grid.columns[c].column;
+            const auto salts = salt_columns(function);
+            const bool salt_of_function =
+                std::find(salts.begin(), salts.end(), column) != salts.end();
+            if (c < 2 || salt_of_function) segment.reads[c] = 1;
+            if (c >= 2 && salt_of_function) {
+                segment.salts.push_back(c);
+                segment.count = times(segment.count, grid.columns[c].values.size());
+            }
         }
-        rows *= n;
+        layout.solutions = layout.solutions > too_many - segment.count ? too_many
+                                                                       : layout.solutions + segment.count;
+        layout.segments.push_back(std::move(segment));
     }
-    return grid.columns.empty() ? 0 : rows;
+    return layout;
+}
+
+// A place in the grid's rows, and the point of that row, turned forward row by row. A
+// column's value is put in place only when its digit moves.
+class Cursor {
+public:
+    Cursor(const Grid& grid, const Layout& layout, std::uint64_t row)
+        : grid_(grid), layout_(layout), index_(grid.columns.size(), 0) {
+        const std::uint64_t pressures = grid.columns[1].values.size();
+        std::uint64_t solution = row % layout.solutions;
+        const std::uint64_t rest = row / layout.solutions;
+        index_[1] = static_cast<std::size_t>(rest % pressures);
+        index_[0] = static_cast<std::size_t>(rest / pressures);
+        while (solution >= layout.segments[segment_].count) {
+            solution -= layout.segments[segment_].count;
+            ++segment_;
+        }
+        const Segment& segment = layout.segments[segment_];
+        for (std::size_t k = segment.salts.size(); k > 0; --k) {
+            const std::size_t c = segment.salts[k - 1];
+            const std::uint64_t n = grid.columns[c].values.size();
+            index_[c] = static_cast<std::size_t>(solution % n);
+            solution /= n;
+        }
+        point_.solution = solution_of_function(segment.function);
+        set(0);
+        set(1);
+        for (std::size_t c : segment.salts) set(c);
+    }
+
+    const Co2Conditions& point() const { return point_; }
+    std::size_t segment() const { return segment_; }
+    const std::vector<std::size_t>& index() const { return index_; }
+
+    void advance() {
+        const Segment& segment = layout_.segments[segment_];
+        for (std::size_t k = segment.salts.size(); k > 0; --k) {
+            const std::size_t c = segment.salts[k - 1];
+            if (++index_[c] < grid_.columns[c].values.size()) {
+                set(c);
+                return;
+            }
+            index_[c] = 0;
+            set(c);
+        }
+        if (layout_.segments.size() > 1) {
+            segment_ = segment_ + 1 < layout_.segments.size() ? segment_ + 1 : 0;
+            const Segment& next = layout_.segments[segment_];
+            point_.solution = solution_of_function(next.function);
+            for (std::size_t c : next.salts) {
+                index_[c] = 0;
+                set(c);
+            }
+            if (segment_ != 0) return;
+        }
+        for (std::size_t c : {std::size_t{1}, std::size_t{0}}) {
+            if (++index_[c] < grid_.columns[c].values.size()) {
+                set(c);
+                return;
+            }
+            // Past the last row the temperature is left as it is.
+            if (c == 0) return;
+            index_[c] = 0;
+            set(c);
+        }
+    }
+
+private:
+    void set(std::size_t c) {
+        set_field(point_, grid_.columns[c].column, grid_.columns[c].values[index_[c]].value);
+    }
+
+    const Grid& grid_;
+    const Layout& layout_;
+    std::vector<std::size_t> index_;
+    std::size_t segment_ = 0;
+    Co2Conditions point_;
+};
+
+// Rows [first, last) to `out`; each row counted to `progress` when there is one.
+void write_rows(const Grid& grid, const Layout& layout, InputUnits units,
+                std::span<const Extra> extras, std::uint64_t first, std::uint64_t last,
+                OutputBuffer& out, Diagnostics* progress) {
+    const std::size_t n = grid.columns.size();
+    // Rows go through the library a block at a time (evaluate_co2_in_blocks); each row keeps
+    // its segment and odometer reading, n + 1 digits in its block's slot, for its text.
+    std::vector<std::size_t> readings(co2_block_size * (n + 1));
+    Cursor cursor(grid, layout, first);
+    const auto next_row = [&](std::size_t row) {
+        const Co2Conditions current = cursor.point();
+        std::size_t* reading = readings.data() + (row % co2_block_size) * (n + 1);
+        reading[0] = cursor.segment();
+        std::copy(cursor.index().begin(), cursor.index().end(), reading + 1);
+        cursor.advance();
+        return current;
+    };
+    const auto write_row = [&](std::size_t row, const Co2Conditions& conditions,
+                               const Co2Outcome& outcome) {
+        const std::size_t* reading = readings.data() + (row % co2_block_size) * (n + 1);
+        const Segment& segment = layout.segments[reading[0]];
+        out.append(segment.text);
+        for (std::size_t c = 0; c < n; ++c) {
+            out.append(',');
+            if (segment.reads[c]) out.append(grid.columns[c].values[reading[c + 1]].text);
+        }
+        append_result_columns(out, outcome, conditions.solution, extras, plain_dialect(), units);
+        if (progress != nullptr) progress->row_done(first + row + 1);
+    };
+    evaluate_co2_in_blocks(static_cast<std::size_t>(last - first), next_row, write_row);
+}
+
+// Rows per block of a threaded grid: some megabytes of text, few enough blocks held at once.
+constexpr std::uint64_t block_rows = 1 << 16;
+
+// The rows in blocks computed by `threads` threads, each block's text written in order as
+// soon as it and those before it are done.
+void write_rows_threaded(const Grid& grid, const Layout& layout, InputUnits units,
+                         std::span<const Extra> extras, std::uint64_t total, unsigned threads,
+                         OutputBuffer& out, Diagnostics& diagnostics) {
+    struct Block {
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+        std::string text;
+    };
+    OrderedBlocks<Block> blocks(threads, [&] {
+        return [&](Block& block) {
+            block.text.clear();
+            OutputBuffer buffer(block.text);
+            write_rows(grid, layout, units, extras, block.first, block.last, buffer, nullptr);
+            buffer.flush();
+        };
+    });
+    const auto write = [&](Block& block) {
+        out.append(block.text);
+        diagnostics.row_done(block.last);
+    };
+    for (std::uint64_t first = 0; first < total; first += block_rows) {
+        Block& block = blocks.next_block(write);
+        block.first = first;
+        block.last = std::min(total, first + block_rows);
+        blocks.give();
+    }
+    blocks.finish(write);
+}
+
+}  // namespace
+
+std::uint64_t grid_row_count(const Grid& grid) {
+    if (grid.columns.size() < 2) return 0;
+    const std::uint64_t rows = times(grid.columns[0].values.size(), grid.columns[1].values.size());
+    return times(rows, layout_of(grid).solutions);
 }
 
 void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics,
-              std::span<const Extra> extras) {
+              std::span<const Extra> extras, unsigned threads) {
     out.append("function");
     for (const GridColumn& c : grid.columns) {
         out.append(',');
@@ -60,58 +256,14 @@ void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics,
     const std::uint64_t total = grid_row_count(grid);
     if (total == 0) return;
     diagnostics.expect_rows(total);
-
-    const char function_text[] = {static_cast<char>('0' + grid.function), '\0'};
-    const std::size_t n = grid.columns.size();
-    // The units of the grid's temperature and pressure, which its notes speak in.
-    Column temperature = Column::T_K;
-    Column pressure = Column::P_bar;
-    for (const GridColumn& c : grid.columns) {
-        if (quantity_of(c.column) == Column::T_K) temperature = c.column;
-        if (quantity_of(c.column) == Column::P_bar) pressure = c.column;
+    const Layout layout = layout_of(grid);
+    // The notes speak in the units of the grid's temperature and pressure.
+    const InputUnits units = units_of(grid.columns[0].column, grid.columns[1].column);
+    if (threads <= 1 || total <= block_rows) {
+        write_rows(grid, layout, units, extras, 0, total, out, &diagnostics);
+        return;
     }
-    const InputUnits units = units_of(temperature, pressure);
-
-    // Rows go through the library a block at a time (evaluate_co2_in_blocks); each row keeps
-    // its odometer reading, n digits in its block's slot, for its text.
-    std::vector<std::size_t> readings(co2_block_size * n);
-
-    // An odometer over the columns, the last turning fastest. A column's value is put in
-    // place only when its digit moves.
-    Co2Conditions point;
-    point.solution = solution_of_function(grid.function);
-    std::vector<std::size_t> index(n, 0);
-    for (std::size_t c = 0; c < n; ++c) {
-        set_field(point, grid.columns[c].column, grid.columns[c].values[0].value);
-    }
-    const auto next_row = [&](std::size_t row) {
-        const Co2Conditions current = point;
-        std::copy(index.begin(), index.end(), readings.data() + (row % co2_block_size) * n);
-        std::size_t c = n;
-        while (c > 0) {
-            --c;
-            const GridColumn& column = grid.columns[c];
-            if (++index[c] < column.values.size()) {
-                set_field(point, column.column, column.values[index[c]].value);
-                break;
-            }
-            index[c] = 0;
-            set_field(point, column.column, column.values[0].value);
-        }
-        return current;
-    };
-    const auto write_row = [&](std::size_t row, const Co2Conditions& conditions,
-                               const Co2Outcome& outcome) {
-        const std::size_t* reading = readings.data() + (row % co2_block_size) * n;
-        out.append(function_text);
-        for (std::size_t c = 0; c < n; ++c) {
-            out.append(',');
-            out.append(grid.columns[c].values[reading[c]].text);
-        }
-        append_result_columns(out, outcome, conditions.solution, extras, plain_dialect(), units);
-        diagnostics.row_done(row + 1);
-    };
-    evaluate_co2_in_blocks(static_cast<std::size_t>(total), next_row, write_row);
+    write_rows_threaded(grid, layout, units, extras, total, threads, out, diagnostics);
 }
 
 }  // namespace karventolumis::batch

@@ -1,7 +1,10 @@
 #pragma once
 // A table made from ranges instead of read from a file: every combination of the values of
-// its columns, T_K outermost, then P_bar, then the salt columns in table order, the last
-// column varying fastest. For isotherms, give T_K one value per isotherm and P_bar a range.
+// its columns, T_K outermost, then P_bar, then the solutions: each function in the order
+// given, with every combination of its salt columns in table order, the last column varying
+// fastest. For isotherms, give T_K one value per isotherm and P_bar a range. A grid of
+// several functions has the salt columns of all of them; a row leaves those of the other
+// functions empty, as a table read by this program may.
 
 #include <cstdint>
 #include <span>
@@ -23,7 +26,9 @@ struct GridColumn {
 
 struct Grid {
     int function = 1;  // 1 NaCl solution, 2 seawater, 3 brine
-    // T_K or T_C, P_bar or P_MPa, then the salt columns of the function
+    // Several functions, in the order their rows come; empty: `function` alone.
+    std::vector<int> functions;
+    // T_K or T_C, P_bar or P_MPa, then the salt columns of the functions, in table order
     std::vector<GridColumn> columns;
 };
 
@@ -35,8 +40,9 @@ std::string add_grid_column(Grid& grid, Column column, std::string_view value_li
 std::uint64_t grid_row_count(const Grid& grid);
 
 // Writes the header and every row, with the `extras` after note. Throws OutputError when
-// the output cannot be written.
+// the output cannot be written. With `threads` above 1 the rows are computed in blocks by
+// that many threads and written in order: the bytes are the same for any number.
 void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics,
-              std::span<const Extra> extras = {});
+              std::span<const Extra> extras = {}, unsigned threads = 1);
 
 }  // namespace karventolumis::batch

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -165,16 +166,30 @@ otherwise):
 
 Grid:
   With --grid the rows are made from values instead of read. Give --function
-  and one option per column of that function: --T_K or --T_C, --P_bar or
-  --P_MPa, then --m_NaCl, --salinity_permil, or --Na --K --Mg --Ca --Cl
-  --SO4. Each takes a list of numbers and ranges START:END:STEP, separated by
-  commas. Value k of a range is the decimal START + k*STEP, computed exactly
-  and then read like a typed number (so 0:1:0.1 gives 11 values, the 4th the
-  same double as a typed 0.3); END is included when START + k*STEP reaches
-  it exactly; STEP may be negative. Rows: every combination, the
-  temperature outermost, then the pressure, then the salt columns, the last
-  varying fastest. A grid of more than --max-rows rows is refused before
-  anything is written.
+  (default 1; several as a list, 1,2) and one option per column of those
+  functions: --T_K or --T_C, --P_bar or --P_MPa, then --m_NaCl (function 1;
+  default 0, pure water), --salinity_permil (function 2), or --Na --K --Mg
+  --Ca --Cl --SO4 (function 3). Each takes a list of numbers and ranges
+  START:END:STEP, separated by commas. Value k of a range is the decimal
+  START + k*STEP, computed exactly and then read like a typed number (so
+  0:1:0.1 gives 11 values, the 4th the same double as a typed 0.3); END is
+  included when START + k*STEP reaches it exactly; STEP may be negative.
+  Rows: every combination, the temperature outermost, then the pressure,
+  then each function in the order given with every combination of its salt
+  columns, the last varying fastest. Columns: function, the temperature, the
+  pressure, then the salt columns of every function given, in the order
+  m_NaCl, salinity_permil, Na, K, Mg, Ca, Cl, SO4; a row leaves the salt
+  columns of the other functions empty, as a table read by this program
+  may. A grid of more than --max-rows rows is refused before anything is
+  written.
+
+Threads:
+  --threads N computes the rows on N threads (default: the machine's cores,
+  as std::thread::hardware_concurrency reports them), a table's in blocks of
+  8192 rows read ahead, a grid's in blocks of 65536 rows; each block is
+  written in its place. Standard output, standard error (the messages where
+  they fall among the rows) and the exit status are the same for any N.
+  --threads 1 computes on the one thread that reads and writes.
 
 Exit status:
   0: every row was read and computed, whatever its status.
@@ -191,7 +206,10 @@ Examples:
 
   karventolumis-batch --extra x_CO2,g_CO2_per_kg_water points.csv
 
-  karventolumis-batch --grid --function 1 --T_C 0:90:5 --P_MPa 1,10 --m_NaCl 0)";
+  karventolumis-batch --grid --function 1 --T_C 0:90:5 --P_MPa 1,10 --m_NaCl 0
+
+  karventolumis-batch --grid --function 1,2 --m_NaCl 0,2 --salinity_permil 35
+      --T_K 300 --P_bar 1:500:1)";
 
 // A file name or a grid option is shown whole unless it is absurdly long.
 constexpr std::size_t longest_shown_argument = 1024;
@@ -222,7 +240,7 @@ std::string read_whole_number(std::string_view text, std::uint64_t& value) {
 }
 
 struct GridOptions {
-    int function = 0;
+    std::vector<int> functions;  // in the order given, each once
     std::string values[column_count];  // indexed by Column; empty when not given
     CLI::Option* options[column_count] = {};
 
@@ -234,9 +252,42 @@ struct GridOptions {
 // A column's option as the grid's messages name it: "--m_NaCl".
 std::string option_name(Column column) { return "--" + std::string(column_name(column)); }
 
-// The grid's columns from the options, or the first problem with them.
+// The functions of a grid from --function's list ("1,2"), each once, in the order given; or
+// why there are none.
+std::string read_functions(std::string_view text, std::vector<int>& functions) {
+    for (;;) {
+        const std::size_t comma = std::min(text.find(','), text.size());
+        std::uint64_t function = 0;
+        const std::string_view item = text.substr(0, comma);
+        if (std::string error = read_whole_number(item, function); !error.empty()) {
+            return "--function: " + escaped('"' + std::string(item) + '"', longest_shown_argument) +
+                   " " + error + "; give 1, 2 or 3";
+        }
+        if (function > 3) return "--grid needs --function 1, 2 or 3";
+        if (std::find(functions.begin(), functions.end(), function) == functions.end()) {
+            functions.push_back(static_cast<int>(function));
+        }
+        if (comma == text.size()) return {};
+        text.remove_prefix(comma + 1);
+    }
+}
+
+// The grid's columns from the options, or the first problem with them. A grid of function 1
+// without --m_NaCl is of pure water (m_NaCl 0), as the Python package takes it.
 std::string make_grid(const GridOptions& given, Grid& grid) {
-    grid.function = given.function;
+    grid.function = given.functions.front();
+    if (given.functions.size() > 1) grid.functions = given.functions;
+    std::string functions_text;
+    for (int function : given.functions) {
+        if (!functions_text.empty()) functions_text += ',';
+        functions_text += std::to_string(function);
+    }
+    const auto given_or_default = [&](Column column) {
+        return given.given_option(column) ||
+               (column == Column::m_NaCl &&
+                std::find(given.functions.begin(), given.functions.end(), 1) !=
+                    given.functions.end());
+    };
     std::vector<Column> wanted;
     for (const auto& [first, second] : karventolumis::unit_pairs) {
         if (given.given_option(first) && given.given_option(second)) {
@@ -244,25 +295,38 @@ std::string make_grid(const GridOptions& given, Grid& grid) {
                    std::string(column_name(second)) + " give the same quantity; give one";
         }
         if (!given.given_option(first) && !given.given_option(second)) {
-            return field_problem::needed(given.function, option_name(first) + " or " + option_name(second));
+            return field_problem::needed(given.functions.front(),
+                                         option_name(first) + " or " + option_name(second));
         }
         wanted.push_back(given.given_option(first) ? first : second);
     }
-    for (Column c : salt_columns(given.function)) wanted.push_back(c);
+    // The salt columns of every function given, in table order.
+    for (std::size_t c = 1; c < column_count; ++c) {
+        const auto column = static_cast<Column>(c);
+        for (int function : given.functions) {
+            const auto salts = salt_columns(function);
+            if (std::find(salts.begin(), salts.end(), column) != salts.end()) {
+                wanted.push_back(column);
+                break;
+            }
+        }
+    }
     for (std::size_t c = 1; c < column_count; ++c) {
         const auto column = static_cast<Column>(c);
         const bool is_wanted = std::find(wanted.begin(), wanted.end(), column) != wanted.end();
-        const bool is_given = given.options[c]->count() != 0;
-        if (is_given && !is_wanted) {
-            return field_problem::not_read(option_name(column), std::to_string(given.function));
+        if (given.given_option(column) && !is_wanted) {
+            return field_problem::not_read(option_name(column), functions_text);
         }
-        if (!is_given && is_wanted) {
-            return field_problem::needed(given.function, option_name(column));
+    }
+    for (int function : given.functions) {
+        for (Column column : salt_columns(function)) {
+            if (!given_or_default(column)) return field_problem::needed(function, option_name(column));
         }
     }
     for (Column column : wanted) {
+        const std::string& values = given.values[static_cast<std::size_t>(column)];
         const std::string error =
-            add_grid_column(grid, column, given.values[static_cast<std::size_t>(column)]);
+            add_grid_column(grid, column, given.given_option(column) ? values : "0");
         if (!error.empty()) return "--" + std::string(column_name(column)) + ": " + error;
     }
     return {};
@@ -308,6 +372,11 @@ int run(int argc, char** argv) {
         ->type_name("LIST")
         ->delimiter(',')
         ->allow_extra_args(false);
+    std::string threads_text;
+    app.add_option("--threads", threads_text,
+                   "threads that compute the rows (default: the machine's cores); the output "
+                   "is the same for any number")
+        ->type_name("N");
 
     // A group of the main command, not an option group of its own: help2man then makes a
     // section of it like the other options.
@@ -316,8 +385,9 @@ int run(int argc, char** argv) {
     GridOptions given;
     std::string function_text;
     grid_options.push_back(
-        app.add_option("--function", function_text, "1 NaCl solution, 2 seawater, 3 brine")
-            ->type_name("N")
+        app.add_option("--function", function_text,
+                       "1 NaCl solution, 2 seawater, 3 brine; several: 1,2 (default 1)")
+            ->type_name("LIST")
             ->group(grid_group));
     std::string max_rows_text;
     grid_options.push_back(
@@ -325,7 +395,8 @@ int run(int argc, char** argv) {
             ->type_name("N")
             ->group(grid_group));
     constexpr const char* grid_help[column_count] = {
-        "", "temperatures (K)", "total pressures (bar)", "NaCl molalities (mol/kg), function 1",
+        "", "temperatures (K)", "total pressures (bar)",
+        "NaCl molalities (mol/kg), function 1 (default 0)",
         "salinities (permil), function 2", "Na+ molalities (mol/kg), function 3",
         "K+ molalities (mol/kg), function 3", "Mg2+ molalities (mol/kg), function 3",
         "Ca2+ molalities (mol/kg), function 3", "Cl- molalities (mol/kg), function 3",
@@ -359,11 +430,11 @@ int run(int argc, char** argv) {
     Diagnostics diagnostics(STDERR_FILENO);
     std::uint64_t record_limit = default_record_limit;
     std::uint64_t max_rows = default_max_grid_rows;
-    std::uint64_t function = 0;
+    std::uint64_t threads = std::max(1u, std::thread::hardware_concurrency());
     for (const auto& [name, text, value, what] :
          {std::tuple{"--max-record-bytes", &record_limit_text, &record_limit, "a number of bytes"},
           std::tuple{"--max-rows", &max_rows_text, &max_rows, "a number of rows"},
-          std::tuple{"--function", &function_text, &function, "1, 2 or 3"}}) {
+          std::tuple{"--threads", &threads_text, &threads, "a number of threads"}}) {
         if (app.count(name) == 0) continue;
         if (const std::string error = read_whole_number(*text, *value); !error.empty()) {
             diagnostics.message(std::string(name) + ": " +
@@ -372,10 +443,22 @@ int run(int argc, char** argv) {
             return not_done;
         }
     }
-    given.function = function <= 3 ? static_cast<int>(function) : 0;
+    // A thread a row block is the most that could help.
+    threads = std::min<std::uint64_t>(threads, 1024);
+    std::string functions_error;
+    if (app.count("--function") != 0) {
+        functions_error = read_functions(function_text, given.functions);
+        if (functions_error.starts_with("--function:")) {
+            diagnostics.message(functions_error);
+            return not_done;
+        }
+    } else {
+        given.functions = {1};
+    }
     TableOptions table;
     table.record_limit = static_cast<std::size_t>(record_limit);
     table.decimal_comma = decimal_comma;
+    table.threads = static_cast<unsigned>(threads);
     table.escape_formulas = escape_formulas;
     if (std::string error =
             read_table_options(separator, decimal_comma, extra_names_given, table);
@@ -400,8 +483,8 @@ int run(int argc, char** argv) {
                     return not_done;
                 }
             }
-            if (given.function < 1 || given.function > 3) {
-                diagnostics.message("--grid needs --function 1, 2 or 3");
+            if (!functions_error.empty()) {
+                diagnostics.message(functions_error);
                 return not_done;
             }
             Grid grid;
@@ -428,7 +511,7 @@ int run(int argc, char** argv) {
                     return not_done;
                 }
                 OutputBuffer file_out(grid_file->fd());
-                run_grid(grid, file_out, diagnostics, table.extras);
+                run_grid(grid, file_out, diagnostics, table.extras, static_cast<unsigned>(threads));
                 file_out.flush();
                 diagnostics.finish();
                 if (const std::string error = grid_file->commit(); !error.empty()) {
@@ -437,7 +520,7 @@ int run(int argc, char** argv) {
                 }
                 return all_rows_read;
             }
-            run_grid(grid, out, diagnostics, table.extras);
+            run_grid(grid, out, diagnostics, table.extras, static_cast<unsigned>(threads));
             out.flush();
             diagnostics.finish();
             return all_rows_read;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
+#include <memory>
+#include <system_error>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +17,7 @@
 #include "point_text/quoted_text.h"
 #include "point_text/trimmed_text.h"
 #include "tables/csv_reader.h"
+#include "tables/ordered_blocks.h"
 #include "tables/row_evaluation.h"
 #include "tables/table_columns.h"
 
@@ -22,6 +26,12 @@ namespace karventolumis::batch {
 namespace {
 
 constexpr std::size_t absent = static_cast<std::size_t>(-1);
+
+// A message about a row made by another thread: where it falls in that thread's output.
+struct HeldMessage {
+    std::size_t at = 0;
+    std::string text;
+};
 
 // Where a problem lies and what it is.
 struct Problem {
@@ -33,6 +43,24 @@ class Table {
 public:
     Table(OutputBuffer& out, Diagnostics& diagnostics, const TableOptions& options)
         : out_(out), diagnostics_(diagnostics), options_(options) {}
+    // A table that reads rows as `model` does, read its header, for another thread: its rows
+    // go to `out`, which gathers them in `memory`, and its messages to `held`.
+    Table(const Table& model, OutputBuffer& out, std::string& memory,
+          std::vector<HeldMessage>& held)
+        : out_(out),
+          diagnostics_(model.diagnostics_),
+          options_(model.options_),
+          names_(model.names_),
+          dialect_(model.dialect_),
+          inner_dialect_(model.inner_dialect_),
+          results_begin_(model.results_begin_),
+          results_end_(model.results_end_),
+          memory_(&memory),
+          held_(&held) {
+        const std::vector<std::string_view> names(names_.begin(), names_.end());
+        reader_.emplace(names, FieldNaming::Column,
+                        NumberDialect{options_.separator, options_.decimal_comma});
+    }
     // The reader's points lie in the table.
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
@@ -64,6 +92,9 @@ private:
     // extras, side by side), replaced in place by this run's; absent when there are none.
     std::size_t results_begin_ = absent;
     std::size_t results_end_ = absent;
+    // Of a table for another thread (see its constructor); null otherwise.
+    std::string* memory_ = nullptr;
+    std::vector<HeldMessage>* held_ = nullptr;
 };
 
 void Table::report(std::uint64_t line, std::size_t field, std::string_view text) {
@@ -72,6 +103,11 @@ void Table::report(std::uint64_t line, std::size_t field, std::string_view text)
     if (field < names_.size()) message += " (" + escaped(names_[field]) + ")";
     message += ": ";
     message += text;
+    if (held_ != nullptr) {
+        out_.flush();
+        held_->push_back(HeldMessage{memory_->size(), std::move(message)});
+        return;
+    }
     diagnostics_.message(message);
 }
 
@@ -246,6 +282,137 @@ void Table::process_row(const CsvRecord& row, TableSummary& summary) {
     out_.append(dialect_.line_end());
 }
 
+// Rows per block of a table read by several threads: under a megabyte of text.
+constexpr std::size_t block_rows = 8192;
+
+// A block of rows copied out of the reader (whose records last until its next read), and
+// what a thread made of them.
+struct RowBlock {
+    struct Row {
+        CsvRecord record;  // its views empty: they are rebuilt from `bytes`
+        std::size_t first_field = 0;
+        std::size_t fields = 0;
+        std::size_t text_begin = 0;
+    };
+    std::string bytes;
+    std::vector<std::array<std::size_t, 2>> fields;  // where in `bytes`, and how long
+    std::vector<Row> rows;
+    std::string text;  // the rows written
+    std::vector<HeldMessage> held;
+    TableSummary summary;
+
+    void add(const CsvRecord& record) {
+        Row row;
+        row.record.line = record.line;
+        row.record.quoted = record.quoted;
+        row.record.plain = record.plain;
+        row.record.line_end = record.line_end;
+        row.record.has_error = record.has_error;
+        row.record.error = record.error;
+        row.first_field = fields.size();
+        row.fields = record.fields.size();
+        row.text_begin = bytes.size();
+        const std::string_view text = record.plain ? record.text : std::string_view();
+        bytes += text;
+        for (std::string_view field : record.fields) {
+            // A plain record's fields lie in its text, which is kept already.
+            if (!text.empty() && field.data() >= text.data() &&
+                field.data() + field.size() <= text.data() + text.size()) {
+                fields.push_back({row.text_begin + static_cast<std::size_t>(field.data() - text.data()),
+                                  field.size()});
+            } else {
+                fields.push_back({bytes.size(), field.size()});
+                bytes += field;
+            }
+        }
+        rows.push_back(std::move(row));
+        text_sizes.push_back(text.size());
+    }
+
+    // Row i as the reader gave it.
+    const CsvRecord& record(std::size_t i, CsvRecord& into) const {
+        into = rows[i].record;
+        into.fields.clear();
+        for (std::size_t f = 0; f < rows[i].fields; ++f) {
+            const auto [at, size] = fields[rows[i].first_field + f];
+            into.fields.emplace_back(bytes.data() + at, size);
+        }
+        into.text = std::string_view(bytes.data() + rows[i].text_begin, text_sizes[i]);
+        return into;
+    }
+
+    void clear() {
+        bytes.clear();
+        fields.clear();
+        rows.clear();
+        text_sizes.clear();
+        text.clear();
+        held.clear();
+        summary = TableSummary{};
+    }
+
+    std::vector<std::size_t> text_sizes;
+};
+
+// The rows after the header read by the main thread in blocks, computed by `threads` other
+// threads, each block written when it and those before it are done, with its messages where
+// they fall among its rows. An input that fails part way has the rows read before it
+// written first, as when one thread reads.
+void run_rows_threaded(CsvReader& reader, CsvRecord& record, bool have_row, Table& table,
+                       OutputBuffer& out, Diagnostics& diagnostics, TableSummary& summary,
+                       unsigned threads) {
+    // What a thread keeps: a table that reads rows as `table` does, into its own output.
+    struct Reader {
+        std::string memory;
+        std::vector<HeldMessage> held;
+        OutputBuffer buffer{memory};
+        Table copy;
+        CsvRecord row;
+        explicit Reader(const Table& table) : copy(table, buffer, memory, held) {}
+    };
+    OrderedBlocks<RowBlock> blocks(threads, [&] {
+        return [reader = std::make_shared<Reader>(table)](RowBlock& block) {
+            for (std::size_t i = 0; i < block.rows.size(); ++i) {
+                reader->copy.process_row(block.record(i, reader->row), block.summary);
+            }
+            reader->buffer.flush();
+            block.text.swap(reader->memory);
+            reader->memory.clear();
+            block.held.swap(reader->held);
+            reader->held.clear();
+        };
+    });
+    const auto write = [&](RowBlock& block) {
+        const std::string_view text = block.text;
+        std::size_t at = 0;
+        for (const HeldMessage& message : block.held) {
+            out.append(text.substr(at, message.at - at));
+            diagnostics.message(message.text);
+            at = message.at;
+        }
+        out.append(text.substr(at));
+        summary.rows += block.summary.rows;
+        summary.malformed += block.summary.malformed;
+        diagnostics.row_done(summary.rows);
+        block.clear();
+    };
+    std::exception_ptr input_failure;
+    while (have_row) {
+        RowBlock& block = blocks.next_block(write);
+        try {
+            for (; have_row && block.rows.size() < block_rows; have_row = reader.next(record)) {
+                if (!record.blank()) block.add(record);
+            }
+        } catch (const std::system_error&) {
+            input_failure = std::current_exception();
+            have_row = false;
+        }
+        blocks.give();
+    }
+    blocks.finish(write);
+    if (input_failure) std::rethrow_exception(input_failure);
+}
+
 }  // namespace
 
 TableSummary run_csv_table(int input_fd, OutputBuffer& out, Diagnostics& diagnostics,
@@ -284,6 +451,11 @@ TableSummary run_csv_table(int input_fd, OutputBuffer& out, Diagnostics& diagnos
         line_end = "\r\n";
     }
     table.write_header(line_end, reader.had_byte_order_mark());
+    if (options.threads > 1) {
+        run_rows_threaded(reader, record, have_row, table, out, diagnostics, summary,
+                          options.threads);
+        return summary;
+    }
     for (; have_row; have_row = reader.next(record)) {
         if (record.blank()) continue;
         table.process_row(record, summary);

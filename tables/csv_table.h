@@ -30,6 +30,10 @@ struct TableOptions {
     // export them; a point in a number is then refused. The separator is not a comma.
     bool decimal_comma = false;
     std::vector<Extra> extras;  // result columns after note, in this order
+    // Threads that compute the rows, in blocks of rows read ahead and written in order: the
+    // bytes written, the messages and where they fall among the rows are the same for any
+    // number.
+    unsigned threads = 1;
     // Echoed fields that a spreadsheet would take for a formula are written after a '.
     bool escape_formulas = false;
 };

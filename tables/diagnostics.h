@@ -10,6 +10,15 @@
 
 namespace karventolumis::batch {
 
+// The progress line's count: "1200 rows", or with the rows expected "1200 of 5000 rows (24%)"
+// and, once some rows are done, the time left at the speed so far: ", about 1 min 20 s left".
+std::string progress_text(std::uint64_t rows_so_far, std::uint64_t total_rows,
+                          std::chrono::duration<double> elapsed);
+
+// A time left in words, whole seconds rounded up, and whole minutes past an hour: "8 s",
+// "1 min 20 s", "2 h 5 min".
+std::string time_left_text(std::chrono::duration<double> left);
+
 class Diagnostics {
 public:
     // `prefix` begins every message: the program's name (and the file's, where several

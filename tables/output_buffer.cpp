@@ -23,6 +23,11 @@ void OutputBuffer::append_across_blocks(std::string_view bytes) {
 }
 
 void OutputBuffer::write_block() {
+    if (memory_ != nullptr) {
+        memory_->append(block_.get(), used_);
+        used_ = 0;
+        return;
+    }
     std::size_t written = 0;
     while (written < used_) {
         const ssize_t n = ::write(fd_, block_.get() + written, used_ - written);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace karventolumis::batch {
@@ -23,6 +24,10 @@ public:
 
     // The block is left uninitialised: every byte written out was appended first.
     explicit OutputBuffer(int fd) : fd_(fd), block_(new char[block_size]) {}
+    // Full blocks appended to `memory` instead of written: a part of a table made by one
+    // thread, written in its place by another.
+    explicit OutputBuffer(std::string& memory)
+        : fd_(-1), block_(new char[block_size]), memory_(&memory) {}
 
     // Throw OutputError when a full block cannot be written.
     void append(std::string_view bytes) {
@@ -57,6 +62,7 @@ private:
     int fd_;
     std::unique_ptr<char[]> block_;
     std::size_t used_ = 0;
+    std::string* memory_ = nullptr;
 };
 
 // One CSV field: as it is, or in double quotes (quotes inside doubled) when it holds the

@@ -99,14 +99,28 @@ struct UsageError {
 void PrintTo(const UsageError& c, std::ostream* out) { *out << c.name; }
 
 const UsageError usage_errors[] = {
-    {"salt_column_missing", {"--grid", "--function", "1", "--T_K", "300", "--P_bar", "100"},
-     "function 1 needs --m_NaCl"},
+    // Function 1 alone has a default salt (m_NaCl 0); the others need theirs.
+    {"salt_column_missing", {"--grid", "--function", "2", "--T_K", "300", "--P_bar", "100"},
+     "function 2 needs --salinity_permil"},
+    {"salt_column_missing_of_a_second_function",
+     {"--grid", "--function", "1,3", "--T_K", "300", "--P_bar", "100", "--Na", "1", "--K", "0",
+      "--Mg", "0", "--Ca", "0", "--Cl", "1"},
+     "function 3 needs --SO4"},
+    {"column_of_no_function_given",
+     {"--grid", "--function", "1,3", "--T_K", "300", "--P_bar", "100", "--salinity_permil", "35"},
+     "--salinity_permil is not read by function 1,3"},
+    {"function_list_with_text",
+     {"--grid", "--function", "1,brine", "--T_K", "300", "--P_bar", "100"},
+     "--function: \"brine\" is no whole number; give 1, 2 or 3"},
+    {"function_list_with_4", {"--grid", "--function", "2,4", "--T_K", "300", "--P_bar", "100"},
+     "--grid needs --function 1, 2 or 3"},
+    {"thread_count_zero",
+     {"--grid", "--threads", "0", "--T_K", "300", "--P_bar", "100"},
+     "--threads: \"0\" is zero; give a number of threads"},
     {"column_of_another_function",
      {"--grid", "--function", "1", "--T_K", "300", "--P_bar", "100", "--m_NaCl", "0",
       "--salinity_permil", "35"},
      "--salinity_permil is not read by function 1"},
-    {"no_function", {"--grid", "--T_K", "300", "--P_bar", "100", "--m_NaCl", "0"},
-     "--grid needs --function 1, 2 or 3"},
     {"function_4", {"--grid", "--function", "4", "--T_K", "300", "--P_bar", "100", "--m_NaCl", "0"},
      "--grid needs --function 1, 2 or 3"},
     {"range_leading_away",
@@ -143,6 +157,66 @@ INSTANTIATE_TEST_SUITE_P(Table, GridUsage, ::testing::ValuesIn(usage_errors),
                          [](const ::testing::TestParamInfo<UsageError>& info) {
                              return std::string(info.param.name);
                          });
+
+// The defaults of the Python plot command: function 1, and pure water for it.
+TEST(Grid, FunctionOneAndPureWaterByDefault) {
+    const testing::ProgramRun explicit_grid = run_batch(
+        {"--grid", "--function", "1", "--T_C", "25,300", "--P_bar", "1,100", "--m_NaCl", "0"});
+    ASSERT_EQ(explicit_grid.exit_status, 0) << explicit_grid.standard_error;
+    EXPECT_EQ(lines_of(explicit_grid.standard_output).size(), 5u);
+    for (const std::vector<std::string>& defaults :
+         {std::vector<std::string>{"--grid", "--T_C", "25,300", "--P_bar", "1,100"},
+          std::vector<std::string>{"--grid", "--function", "1", "--T_C", "25,300", "--P_bar",
+                                   "1,100"}}) {
+        const testing::ProgramRun run = run_batch(defaults);
+        EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+        EXPECT_EQ(run.standard_error, "");
+        EXPECT_EQ(run.standard_output, explicit_grid.standard_output);
+    }
+}
+
+// A grid of several functions: the salt columns of all of them, each row's own filled, the
+// functions in the order given inside each pressure; read back as a table it gives the
+// same results, row for row.
+TEST(Grid, SeveralFunctions) {
+    const testing::ProgramRun run =
+        run_batch({"--grid", "--function", "2,1,2", "--T_K", "300,310", "--P_bar", "50,600",
+                   "--salinity_permil", "35,1000", "--m_NaCl", "0:1:1"});
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    const std::vector<std::string> lines = lines_of(run.standard_output);
+    ASSERT_EQ(lines.size(), 1u + 2 * 2 * 4);
+    EXPECT_EQ(lines[0], "function,T_K,P_bar,m_NaCl,salinity_permil,m_CO2,status,note");
+    const char* const first_pressure[] = {"2,300,50,,35,", "2,300,50,,1000,", "1,300,50,0,,",
+                                          "1,300,50,1,,"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(lines[i + 1].starts_with(first_pressure[i])) << lines[i + 1];
+    }
+    EXPECT_TRUE(lines[5].starts_with("2,300,600,,35,")) << lines[5];
+    EXPECT_TRUE(lines[16].starts_with("1,310,600,1,,")) << lines[16];
+
+    // Its own columns read back as a table give the same bytes.
+    std::string table;
+    for (const std::string& line : lines) {
+        const std::vector<std::string> fields = fields_of(line);
+        for (std::size_t f = 0; f < 5; ++f) table += (f == 0 ? "" : ",") + fields[f];
+        table += "\n";
+    }
+    const testing::ProgramRun again = run_batch({}, table);
+    EXPECT_EQ(again.exit_status, 0) << again.standard_error;
+    EXPECT_EQ(again.standard_output, run.standard_output);
+}
+
+// A grid of several blocks that cannot be written: the threads stop and the failure is said.
+TEST(Output, WriteFailureOfAThreadedGridIsReported) {
+    const testing::ProgramRun run = testing::run_with_arguments(
+        "/bin/sh",
+        {"-c", "exec \"$0\" --threads 2 --grid --T_K 280:500:1 --P_bar 1:1000:1 >/dev/full",
+         testing::batch_program},
+        "");
+    EXPECT_EQ(run.standard_error,
+              "karventolumis-batch: cannot write the output: No space left on device\n");
+    EXPECT_EQ(run.exit_status, 2);
+}
 
 TEST(Output, WriteFailureIsReported) {
     const testing::ProgramRun run = testing::run_with_arguments(
