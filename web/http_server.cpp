@@ -171,6 +171,12 @@ private:
         if (shared_.answers_over_limit()) return send_busy(request.keep_alive());
         stream_.expires_never();
         auto task = [self = shared_from_this(), request = std::move(request)] {
+            // Checked again as its turn comes: a thousand curves asked at once are not all
+            // computed for clients that read none of them.
+            if (self->shared_.answers_over_limit()) {
+                return asio::post(self->stream_.get_executor(),
+                                  [self, keep_alive = request.keep_alive()] { self->send_busy(keep_alive); });
+            }
             auto [answered, response] = self->answer(request);
             asio::post(self->stream_.get_executor(),
                        [self, answered = answered, keep_alive = request.keep_alive(),
@@ -251,6 +257,10 @@ private:
         const std::size_t capacity = response_.body().capacity();
         const bool large = capacity > large_answer_bytes;
         const bool keep_alive = response_.keep_alive() && !refused;
+        // Moved out, so that its body's buffer goes with it: assigning an empty response
+        // would keep the buffer (a short string moved into a long one keeps its capacity),
+        // and a connection would hold its last answer, a curve's 573 KB, while it waits.
+        { const HttpResponse written = std::move(response_); }
         response_ = {};
         shared_.answer_gone(std::exchange(queued_, 0), large ? 0 : capacity);
         if (large) {
