@@ -8,6 +8,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import http from "node:http";
+import net from "node:net";
 import { startServer, launchBrowser } from "./web_support.mjs";
 
 try {
@@ -21,9 +22,40 @@ let server;
 let foreign;
 let foreignBase;
 let browser;
+let proxy;
+let proxyBase;
+// What the calculator was asked and answered through the proxy: "POST /api/co2 415", ...
+const exchanges = [];
 
 before(async () => {
   server = await startServer();
+  // A proxy in front of the calculator that notes each request's method and path and the
+  // status answered: what a browser does not show a page of another origin, the server did.
+  const calculatorPort = Number(new URL(server.base).port);
+  proxy = net.createServer((client) => {
+    const upstream = net.connect(calculatorPort, "127.0.0.1");
+    const asked = [];
+    const statuses = [];
+    const pair = () => {
+      while (asked.length && statuses.length) exchanges.push(`${asked.shift()} ${statuses.shift()}`);
+    };
+    client.on("data", (chunk) => {
+      for (const m of chunk.toString("latin1").matchAll(/(GET|POST|OPTIONS|HEAD) (\S+) HTTP\/1\.1\r\n/g)) asked.push(`${m[1]} ${m[2]}`);
+      pair();
+      upstream.write(chunk);
+    });
+    upstream.on("data", (chunk) => {
+      for (const m of chunk.toString("latin1").matchAll(/HTTP\/1\.1 (\d{3}) /g)) statuses.push(m[1]);
+      pair();
+      client.write(chunk);
+    });
+    client.on("close", () => { upstream.destroy(); });
+    upstream.on("close", () => client.destroy());
+    client.on("error", () => upstream.destroy());
+    upstream.on("error", () => client.destroy());
+  });
+  await new Promise((done) => proxy.listen(0, "127.0.0.1", done));
+  proxyBase = `http://127.0.0.1:${proxy.address().port}`;
   // Another origin: a page of its own on another loopback port.
   foreign = http.createServer((req, res) => {
     res.writeHead(200, { "Content-Type": "text/html" });
@@ -37,6 +69,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await new Promise((done) => foreign?.close(done));
+  await new Promise((done) => proxy?.close(done));
   assert.equal(await server?.stop(), 0, "the server ends cleanly on SIGTERM");
 });
 
@@ -57,9 +90,6 @@ function fetchInPage(page, url, init) {
 
 test("a page of another origin cannot get an answer, with or without a preflight", async () => {
   const page = await browser.context.newPage();
-  // What reached the calculator and what it answered, as the browser's network saw it.
-  const seen = [];
-  page.on("response", (r) => { if (r.url().includes("/api/co2")) seen.push({ method: r.request().method(), status: r.status() }); });
   await page.goto(`${foreignBase}/`);
   const cases = [
     { name: "no Content-Type, a Blob body (no preflight)", init: { blob: true } },
@@ -67,15 +97,19 @@ test("a page of another origin cannot get an answer, with or without a preflight
     { name: "JSON (a preflight first)", init: { headers: { "Content-Type": "application/json" } } },
   ];
   for (const c of cases) {
-    seen.length = 0;
-    const r = await fetchInPage(page, `${server.base}/api/co2`, c.init);
+    const r = await fetchInPage(page, `${proxyBase}/api/co2`, c.init);
     assert.ok(r.rejected || r.status !== 200, `${c.name}: ${JSON.stringify(r).slice(0, 200)}`);
     assert.doesNotMatch(r.text ?? "", /m_CO2/, c.name);
-    // Nor was it computed: no POST was answered 200 behind the browser's refusal to show it.
-    const computed = seen.filter((s) => s.method === "POST" && s.status === 200);
-    assert.deepEqual(computed, [], `${c.name}: ${JSON.stringify(seen)}`);
   }
   await page.close();
+  // Nor was anything computed behind the browser's refusal to show it: the requests that
+  // reached the server were refused (the JSON one's preflight with no CORS header, so that
+  // its POST was never sent).
+  const until = performance.now() + 5000;
+  while (exchanges.length < 3 && performance.now() < until) await new Promise((done) => setTimeout(done, 100));
+  assert.ok(exchanges.length >= 3, JSON.stringify(exchanges));
+  assert.deepEqual(exchanges.filter((e) => !/ (415|405)$/.test(e)), [], JSON.stringify(exchanges));
+  assert.ok(exchanges.includes("OPTIONS /api/co2 405"), JSON.stringify(exchanges));
 });
 
 test("a page whose name was pointed at this machine (DNS rebinding) gets 421, not the answers", async () => {
