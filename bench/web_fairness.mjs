@@ -41,8 +41,10 @@ function start(program) {
 
 const json = { "Content-Type": "application/json" };
 const point = JSON.stringify({ function: 1, T_K: "323.15", P_bar: "100", m_NaCl: "1" });
+// Some 600 KB: within the 1 MiB a body may have.
 const bulkBody = JSON.stringify(Array.from({ length: 10000 }, (_, i) => (
-  { function: 3, T_K: String(280 + (i % 200)), P_bar: String(1 + (i % 900)), Na: "1.2", K: "0.02", Mg: "0.05", Ca: "0.03", Cl: "1.34", SO4: "0.02" })));
+  { function: 1, T_K: String(280 + (i % 200)), P_bar: String(1 + (i % 900)), m_NaCl: "1" })));
+if (bulkBody.length > 1024 * 1024) throw new Error("the bulk body is past the server's limit");
 const curveQuery = "/api/curve?function=1&T_K=323.15&m_NaCl=1&P_bar=1:1000:10";
 
 async function timed(request) {
@@ -69,7 +71,7 @@ const figures = (values) => {
   return `p50 ${quantile(s, 0.5).toFixed(1)} ms, p99 ${quantile(s, 0.99).toFixed(1)} ms, max ${s.at(-1).toFixed(1)} ms`;
 };
 
-const results = new Map(programs.map((p) => [p, { quiet: { single: [], curve: [] }, loaded: { single: [], curve: [] }, bulk: 0 }]));
+const results = new Map(programs.map((p) => [p, { quiet: { single: [], curve: [] }, loaded: { single: [], curve: [] }, bulk: 0, bulkSeconds: 0 }]));
 for (let round = 0; round < rounds; ++round) {
   for (const program of programs) {
     const { child, base } = await start(program);
@@ -82,15 +84,20 @@ for (let round = 0; round < rounds; ++round) {
       while (running) {
         const answer = await fetch(`${base}/api/co2`, { method: "POST", headers: json, body: bulkBody });
         await answer.arrayBuffer();
-        if (answer.status === 200) ++r.bulk;
+        if (answer.status !== 200) throw new Error(`a bulk body was answered ${answer.status}`);
+        ++r.bulk;
       }
     });
     await new Promise((done) => setTimeout(done, 500));  // the bulk clients under way
+    const bulkStart = performance.now();
+    const bulkBefore = r.bulk;
     const loaded = await latencies(base);
     r.loaded.single.push(...loaded.single);
     r.loaded.curve.push(...loaded.curve);
     running = false;
     await Promise.all(bulk);
+    r.bulkSeconds += (performance.now() - bulkStart) / 1000;
+    r.bulkCounted = (r.bulkCounted ?? 0) + r.bulk - bulkBefore;
     child.kill("SIGTERM");
     await new Promise((done) => child.on("exit", done));
   }
@@ -101,5 +108,5 @@ for (const [program, r] of results) {
   console.log(`  single point, ${bulkClients} bulk clients:    ${figures(r.loaded.single)}`);
   console.log(`  curve of 100 points, alone:       ${figures(r.quiet.curve)}`);
   console.log(`  curve of 100 points, bulk:        ${figures(r.loaded.curve)}`);
-  console.log(`  10,000-point bodies answered meanwhile: ${r.bulk}`);
+  console.log(`  10,000-point bodies answered a second meanwhile: ${(r.bulkCounted / r.bulkSeconds).toFixed(1)}`);
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace karventolumis::web {
 
 namespace {
@@ -62,6 +65,10 @@ bool ComputePool::take(std::function<void()>& task, bool short_only) {
 }
 
 void ComputePool::work() {
+    // Below the threads that read and write: a single point, answered where it was read,
+    // gets the processor before a computation of thousands of points (Linux: per thread).
+    constexpr int lower_priority = 10;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), lower_priority);
     for (;;) {
         std::function<void()> task;
         {
