@@ -419,3 +419,29 @@ test("the CSV download equals the batch program's output on the same points", as
   await page.selectOption("#P-unit", "P_bar");
   await settled();
 });
+
+test("at a phone's 390 px the page fits its width, each unit beside its field", async () => {
+  const small = await browser.context.newPage();
+  try {
+    await small.setViewportSize({ width: 390, height: 844 });
+    await small.goto(`${server.base}/`);
+    await small.waitForSelector("body[data-ready]");
+    await small.waitForSelector("#point-form:not([data-busy])");
+    await small.waitForSelector("#curve-form:not([data-busy])");
+    const layout = await small.evaluate(() => {
+      const box = (id) => document.getElementById(id).getBoundingClientRect();
+      return {
+        width: document.documentElement.scrollWidth,
+        viewport: window.innerWidth,
+        units: ["T", "P"].map((id) => ({ id, input: box(id).top, select: box(`${id}-unit`).top, right: box(`${id}-unit`).right })),
+      };
+    });
+    assert.ok(layout.width <= layout.viewport, `the page is ${layout.width} px wide in ${layout.viewport}`);
+    for (const u of layout.units) {
+      assert.ok(Math.abs(u.input - u.select) < 8, `${u.id}'s unit is not beside its field: ${JSON.stringify(u)}`);
+      assert.ok(u.right <= layout.viewport, `${u.id}'s unit ends at ${u.right}`);
+    }
+  } finally {
+    await small.close();
+  }
+});
