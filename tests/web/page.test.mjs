@@ -361,8 +361,11 @@ test("salt refusals and math stops: the console's words, then what happened", as
     assert.ok(await page.isVisible("#result-refused"), c.inputs.join(" "));
     assert.equal(await text("#refusal-words"), c.words);
     assert.match(await text("#refusal-explanation"), c.explanation);
+    // No number, so no word of how close it comes to measurements.
+    assert.equal(await page.isVisible("#accuracy-line"), false, c.inputs.join(" "));
   }
   await calculate(1, ["323.15", "100", "1"]);
+  assert.ok(await page.isVisible("#accuracy-line"), "the accuracy line under a result");
 });
 
 // Rows of a CSV without quoted fields, as arrays of fields.
