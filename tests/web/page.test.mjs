@@ -154,6 +154,14 @@ test("bad input shows an error next to its field and no result", async () => {
     assert.match(await text(c.slot), c.message, c.name);
     assert.ok(await page.isHidden("#result"), c.name);
     assert.ok(await page.isVisible(`.field.invalid ${c.slot}`), c.name);
+    // A curve that needs the field is not being redrawn while the field cannot be read, and
+    // does not say it is (an isotherm's pressure field is not read by its curve).
+    if (c.slot !== "#P-error") {
+      assert.ok(await page.isVisible("#chart-box.stale .stale-note"), c.name);
+      const curveNote = await text("#chart-box .stale-note");
+      assert.doesNotMatch(curveNote, /being redrawn/, c.name);
+      assert.match(curveNote, /drawn again once every field can be read/, c.name);
+    }
   }
   await page.check('input[name="function"][value="1"]');
   await page.fill("#T", "323.15");

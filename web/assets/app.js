@@ -127,6 +127,7 @@ function markStale() {
   $("curve-form").dataset.busy = "1";
   if (!$("result").hidden) $("result").classList.add("stale");
   $("chart-box").classList.add("stale");
+  $("curve-stale-why").textContent = " and is being redrawn";
   $("csv-link").hidden = true;  // its table is the drawn curve's, no longer the inputs'
   clearTimeout(recomputeTimer);
   recomputeTimer = setTimeout(recompute, recomputeDelay);
@@ -221,6 +222,8 @@ async function drawCurve() {
     // A field of the point that cannot be read is shown beside it by the point's request.
     if (error.field === varied || !error.field || !errorSlot(error.field)) showError("curve-error", error.error);
     $("chart-box").classList.add("stale");
+    // Nothing is being drawn: it will be once the inputs can be read.
+    $("curve-stale-why").textContent = "; it is drawn again once every field can be read";
   } else {
     showCurve(varied, fields, body);
   }
