@@ -117,9 +117,13 @@ test("the range hints come from the server in the unit chosen, as the notes writ
   await page.selectOption("#P-unit", "P_MPa");
   assert.equal(await text("#T-range"), "model range: above −0.65 °C and below 260.05 °C");
   assert.match(await text("#P-range"), /^model range: below 200\.1 MPa and above/);
+  // The hydrate's temperature in the temperature's unit on screen.
+  assert.match(await text("#P-range"), /; at 19\.85 °C and below, also below the CO2 hydrate pressure$/);
   await page.selectOption("#T-unit", "T_K");
   await page.selectOption("#P-unit", "P_bar");
   assert.equal(await text("#T-range"), "model range: above 272.5 K and below 533.2 K");
+  assert.equal(await text("#P-range"), "model range: below 2001 bar and above the vapour pressure of water; " +
+    "at 293 K and below, also below the CO2 hydrate pressure");
 });
 
 test("a refused input shows the console's words and the limit it crossed", async () => {
