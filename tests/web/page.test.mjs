@@ -124,6 +124,8 @@ test("the range hints come from the server in the unit chosen, as the notes writ
   assert.equal(await text("#T-range"), "model range: above 272.5 K and below 533.2 K");
   assert.equal(await text("#P-range"), "model range: below 2001 bar and above the vapour pressure of water; " +
     "at 293 K and below, also below the CO2 hydrate pressure");
+  // A student's words for the molality's range, not the model's tolerance below zero.
+  assert.equal(await text("#m_NaCl-range"), "model range: from 0 (pure water) to below 4.5 mol/kg");
 });
 
 test("a refused input shows the console's words and the limit it crossed", async () => {
