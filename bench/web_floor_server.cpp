@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
             res.body() = body;
             return res;
         },
-        web::long_to_answer, web::refusal_response};
+        web::answer_cost, web::refusal_response};
     web::HttpServer server(std::move(handlers), std::max(2u, std::thread::hardware_concurrency()));
     std::string failure;
     const int port = server.listen("127.0.0.1", std::atoi(argv[1]), failure);

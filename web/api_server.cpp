@@ -1,11 +1,15 @@
 #include "web/api_server.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <boost/beast/core/string.hpp>
 #include <nlohmann/json.hpp>
 
+#include "web/compute_pool.h"
 #include "web/curve_points.h"
 #include "web/documents.h"
 #include "web/field_catalogue.h"
@@ -48,25 +52,44 @@ HttpResponse not_allowed(const HttpRequest& req, const std::string& path, const 
     return res;
 }
 
-// A body with no Content-Type is read as JSON too; one declared as anything else (a form,
-// as `curl -d` sends) is refused rather than guessed at.
-bool declared_json_or_nothing(std::string_view content_type) {
+// A body must be declared JSON (parameters such as charset allowed). A page of another
+// origin can send a POST without a preflight only as a form, as text/plain or with no
+// Content-Type at all, so none of those is read: one declared JSON needs the preflight,
+// which is answered without the headers that would let it through.
+bool declared_json(std::string_view content_type) {
     std::string_view media = content_type.substr(0, content_type.find(';'));
     while (!media.empty() && (media.back() == ' ' || media.back() == '\t')) media.remove_suffix(1);
     while (!media.empty() && (media.front() == ' ' || media.front() == '\t')) media.remove_prefix(1);
-    return content_type.empty() || boost::beast::iequals(media, json_type);
+    return boost::beast::iequals(media, json_type);
+}
+
+// The points in parts of a few hundred, letting the short computations waiting (a curve, a
+// few points) run between them when this is a bulk task: a body of 10,000 points takes some
+// tens of milliseconds, which a curve would otherwise wait behind, once for each such body.
+std::vector<Co2Outcome> evaluate_in_turns(std::span<const PointInput> points) {
+    constexpr std::size_t part = 500;
+    if (points.size() <= part) return evaluate_points(points);
+    std::vector<Co2Outcome> outcomes;
+    outcomes.reserve(points.size());
+    for (std::size_t from = 0; from < points.size(); from += part) {
+        const auto some = evaluate_points(points.subspan(from, std::min(part, points.size() - from)));
+        outcomes.insert(outcomes.end(), some.begin(), some.end());
+        ComputePool::let_short_tasks_run();
+    }
+    return outcomes;
 }
 
 HttpResponse post_co2(const HttpRequest& req) {
     const auto content_type = req[http::field::content_type];
-    if (!declared_json_or_nothing(content_type))
+    if (!declared_json(content_type))
         return refusal_response(request_error::not_json_content_type(content_type));
     auto request = read_points_json(req.body());
     if (auto* error = std::get_if<RequestError>(&request)) return refusal_response(*error);
     const PointsRequest& points = std::get<PointsRequest>(request);
-    const auto outcomes = evaluate_points(points.points);
+    ComputePool::let_short_tasks_run();
+    const auto outcomes = evaluate_in_turns(points.points);
     return response(200,
-                    points.is_array ? results_json(points.points, outcomes)
+                    points.is_array ? results_json(points.points, outcomes, points.malformed)
                                     : result_json(points.points[0], outcomes[0]),
                     json_type);
 }
@@ -98,7 +121,7 @@ HttpResponse get_curve(const RequestTarget& target) {
 
 HttpResponse post_convert(const HttpRequest& req) {
     const auto content_type = req[http::field::content_type];
-    if (!declared_json_or_nothing(content_type))
+    if (!declared_json(content_type))
         return refusal_response(request_error::not_json_content_type(content_type));
     auto answer = convert_units(req.body());
     if (auto* error = std::get_if<RequestError>(&answer)) return refusal_response(*error);
@@ -144,8 +167,10 @@ HttpResponse route(const HttpRequest& req, const LoadedAssets& assets) {
 
 }  // namespace
 
-HttpResponse answer_request(const HttpRequest& request, const LoadedAssets& assets) {
+HttpResponse answer_request(const HttpRequest& request, const LoadedAssets& assets, const AllowedHosts& hosts) {
     try {
+        const auto host = request[http::field::host];
+        if (!hosts.allows(host)) return refusal_response(request_error::not_this_host(host));
         return route(request, assets);
     } catch (const std::exception&) {
         return json_response({{"error", "internal error"}}, 500);
@@ -159,14 +184,20 @@ HttpResponse refusal_response(const RequestError& error) {
     return json_response(body, error.http_status);
 }
 
-bool long_to_answer(const HttpRequest& request) {
-    // A curve has up to 2001 points; a body of 16 KiB holds some 250.
+AnswerCost answer_cost(const HttpRequest& request) {
+    // A curve has up to 2001 points; a body of 16 KiB holds some 250, one of 160 KiB some
+    // 2,500.
     constexpr std::size_t long_body_bytes = 16 * 1024;
-    return request.body().size() > long_body_bytes || request.target().starts_with("/api/curve");
+    constexpr std::size_t bulk_body_bytes = 160 * 1024;
+    if (request.body().size() > bulk_body_bytes) return AnswerCost::bulk;
+    if (request.body().size() > long_body_bytes || request.target().starts_with("/api/curve"))
+        return AnswerCost::short_task;
+    return AnswerCost::quick;
 }
 
-HttpHandlers api_handlers(const LoadedAssets& assets) {
-    return {[&assets](const HttpRequest& request) { return answer_request(request, assets); }, long_to_answer,
+HttpHandlers api_handlers(const LoadedAssets& assets, const AllowedHosts& hosts) {
+    return {[&assets, &hosts](const HttpRequest& request) { return answer_request(request, assets, hosts); },
+            answer_cost,
             refusal_response};
 }
 

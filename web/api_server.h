@@ -12,8 +12,12 @@
 //
 // HEAD is answered wherever GET is. A bad request is answered with {"error": message,
 // "field": name, "index": i} and 400, or 413 past the body or point limits; another method
-// on a known path with 405 and Allow; a body sent as something other than JSON with 415.
+// on a known path with 405 and Allow; a body sent without Content-Type: application/json
+// with 415. Only the page's own origin is served: a request whose Host names no address of
+// the server gets 421, and no response carries a CORS header, so a page of another origin
+// can neither read an answer nor send JSON without a preflight that fails.
 
+#include "web/allowed_hosts.h"
 #include "web/http_server.h"
 #include "web/web_assets.h"
 
@@ -26,15 +30,16 @@ inline constexpr const char* content_security_policy =
     "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
 // The answer to a request read whole.
-HttpResponse answer_request(const HttpRequest& request, const LoadedAssets& assets);
+HttpResponse answer_request(const HttpRequest& request, const LoadedAssets& assets, const AllowedHosts& hosts);
 
 // The answer to a refused request: its message as JSON, with its status.
 HttpResponse refusal_response(const RequestError& error);
 
-// Whether the request may take long to answer: a curve, or a body of many points.
-bool long_to_answer(const HttpRequest& request);
+// How long the request may take to answer: a curve or a body of a few hundred points is
+// short, a larger body bulk.
+AnswerCost answer_cost(const HttpRequest& request);
 
-// The three above for the transport. `assets` must outlive the server.
-HttpHandlers api_handlers(const LoadedAssets& assets);
+// The three above for the transport. `assets` and `hosts` must outlive the server.
+HttpHandlers api_handlers(const LoadedAssets& assets, const AllowedHosts& hosts);
 
 }  // namespace karventolumis::web

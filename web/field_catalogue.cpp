@@ -32,7 +32,9 @@ nlohmann::ordered_json field_catalogue_json() {
         const InputUnits units = units_of(t, PointField::P_bar);
         bounds[std::string(field_name(t))] = {
             {"above", bound_text(CheckedQuantity::T_K, lowest_temperature_K, units)},
-            {"below", bound_text(CheckedQuantity::T_K, highest_temperature_K, units)}};
+            {"below", bound_text(CheckedQuantity::T_K, highest_temperature_K, units)},
+            // The temperature at and below which the hydrate pressure bounds the pressure.
+            {"hydrate_at_or_below", bound_text(CheckedQuantity::T_K, hydrate_temperature_K, units)}};
     }
     for (PointField p : {PointField::P_bar, PointField::P_MPa}) {
         const InputUnits units = units_of(PointField::T_K, p);

@@ -1,6 +1,9 @@
 #include "web/http_server.h"
 
+#include "web/compute_pool.h"
+
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -14,7 +17,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -48,16 +50,58 @@ constexpr std::size_t linger_bytes = 4 * max_body_bytes;
 // the system once the answer is sent, so that a burst of large answers does not stay held.
 constexpr std::size_t large_answer_bytes = 1024 * 1024;
 
+// Answers this large and below are always queued: a single point's answer is never refused
+// for the curves that wait for other clients.
+constexpr std::size_t small_answer_bytes = 16 * 1024;
+// Answers of hundreds of kilobytes (a curve's 573 KB) stay in the allocator's arenas when
+// freed; once this much of them has been freed, the free memory is given back to the system.
+constexpr std::size_t trim_after_freed_bytes = 8 * 1024 * 1024;
+
 void give_back_free_memory() {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
 }
 
+// What every connection shares: the handlers, the pool, the limits and their counts.
+struct Shared {
+    const HttpHandlers& handlers;
+    ComputePool& compute;
+    const ServerLimits limits;
+    std::atomic<std::size_t> connections{0};
+    std::atomic<std::size_t> queued_answer_bytes{0};
+    std::atomic<std::size_t> freed_since_trim{0};
+
+    bool answers_over_limit() const { return queued_answer_bytes.load() > limits.max_queued_answer_bytes; }
+
+    // Counts an answer about to be written; false (and nothing counted) when it would take
+    // the answers queued past the limit.
+    bool queue_answer(std::size_t bytes) {
+        const std::size_t before = queued_answer_bytes.fetch_add(bytes);
+        if (bytes <= small_answer_bytes || before + bytes <= limits.max_queued_answer_bytes) return true;
+        queued_answer_bytes.fetch_sub(bytes);
+        return false;
+    }
+
+    // An answer written (or dropped) and freed.
+    void answer_gone(std::size_t bytes, std::size_t freed_capacity) {
+        queued_answer_bytes.fetch_sub(bytes);
+        if (freed_capacity <= small_answer_bytes) return;
+        const std::size_t freed = freed_since_trim.fetch_add(freed_capacity) + freed_capacity;
+        if (freed >= trim_after_freed_bytes && freed_since_trim.exchange(0) > 0) give_back_free_memory();
+    }
+};
+
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(tcp::socket socket, const HttpHandlers& handlers, asio::thread_pool& compute)
-        : stream_(std::move(socket)), handlers_(handlers), compute_(compute) {}
+    Connection(tcp::socket socket, Shared& shared)
+        : stream_(std::move(socket)), shared_(shared), handlers_(shared.handlers), compute_(shared.compute) {
+        ++shared_.connections;
+    }
+    ~Connection() {
+        if (queued_ > 0) shared_.answer_gone(queued_, 0);
+        --shared_.connections;
+    }
 
     void start() {
         asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read_request(); });
@@ -116,13 +160,23 @@ private:
     void on_body(beast::error_code ec) {
         if (ec) return on_read_error(ec);
         HttpRequest request = parser_->release();
-        if (!handlers_.long_to_answer(request)) {
+        const AnswerCost cost = handlers_.cost(request);
+        if (cost == AnswerCost::quick) {
             auto [answered, response] = answer(request);
             if (!answered) return close();
             return send(std::move(response), request.keep_alive(), request.method() == http::verb::head, false);
         }
+        // With the answers of others waiting for their clients past the limit, a long one is
+        // not computed at all.
+        if (shared_.answers_over_limit()) return send_busy(request.keep_alive());
         stream_.expires_never();
-        asio::post(compute_, [self = shared_from_this(), request = std::move(request)] {
+        auto task = [self = shared_from_this(), request = std::move(request)] {
+            // Checked again as its turn comes: a thousand curves asked at once are not all
+            // computed for clients that read none of them.
+            if (self->shared_.answers_over_limit()) {
+                return asio::post(self->stream_.get_executor(),
+                                  [self, keep_alive = request.keep_alive()] { self->send_busy(keep_alive); });
+            }
             auto [answered, response] = self->answer(request);
             asio::post(self->stream_.get_executor(),
                        [self, answered = answered, keep_alive = request.keep_alive(),
@@ -131,7 +185,22 @@ private:
                            if (!answered) return self->close();
                            self->send(std::move(response), keep_alive, head_only, false);
                        });
-        });
+        };
+        if (cost == AnswerCost::bulk) {
+            compute_.post_bulk(std::move(task));
+        } else {
+            compute_.post_short(std::move(task));
+        }
+    }
+
+    void send_busy(bool keep_alive) {
+        HttpResponse response;
+        try {
+            response = handlers_.refuse(request_error::server_busy());
+        } catch (...) {
+            return close();
+        }
+        send(std::move(response), keep_alive, false, false);
     }
 
     std::pair<bool, HttpResponse> answer(const HttpRequest& request) const {
@@ -165,6 +234,13 @@ private:
     }
 
     void send(HttpResponse response, bool keep_alive, bool head_only, bool refused) {
+        if (!shared_.queue_answer(response.body().size())) {
+            // Its memory goes back now, not when a client that does not read lets it go.
+            response = {};
+            give_back_free_memory();
+            return send_busy(keep_alive);
+        }
+        queued_ = response.body().size();
         response_ = std::move(response);
         response_.version(version_);
         response_.keep_alive(keep_alive);
@@ -178,9 +254,15 @@ private:
     }
 
     void on_written(beast::error_code ec, bool refused) {
-        const bool large = response_.body().capacity() > large_answer_bytes;
+        const std::size_t capacity = response_.body().capacity();
+        const bool large = capacity > large_answer_bytes;
         const bool keep_alive = response_.keep_alive() && !refused;
+        // Moved out, so that its body's buffer goes with it: assigning an empty response
+        // would keep the buffer (a short string moved into a long one keeps its capacity),
+        // and a connection would hold its last answer, a curve's 573 KB, while it waits.
+        { const HttpResponse written = std::move(response_); }
         response_ = {};
+        shared_.answer_gone(std::exchange(queued_, 0), large ? 0 : capacity);
         if (large) {
             // The request that asked for a large answer was large too: its body goes back
             // with the answer, before the allocator is asked to return what is free.
@@ -213,8 +295,10 @@ private:
     void close() { stream_.close(); }
 
     beast::tcp_stream stream_;
+    Shared& shared_;
     const HttpHandlers& handlers_;
-    asio::thread_pool& compute_;
+    ComputePool& compute_;
+    std::size_t queued_ = 0;  // the bytes of the answer being written, counted in shared_
     beast::flat_buffer buffer_{connection_buffer_bytes};
     std::optional<http::request_parser<http::string_body>> parser_;
     std::optional<http::response<http::empty_body>> go_on_;  // 100 Continue
@@ -228,6 +312,7 @@ private:
 struct HttpServer::State {
     HttpHandlers handlers;
     unsigned threads;
+    ServerLimits limits;
     // One event loop a thread, each connection on one of them, given out in turn: a
     // connection's reads, writes and deadlines then complete on the one thread that waits
     // for them. With one loop shared by every thread, each completion woke idle threads
@@ -241,7 +326,8 @@ struct HttpServer::State {
     tcp::acceptor acceptor{*loops.front()};
     asio::steady_timer accept_retry{*loops.front()};
     // Destroyed first: a computation under way ends before the connections it holds.
-    asio::thread_pool compute{threads};
+    ComputePool compute{threads};
+    Shared shared{handlers, compute, limits};
 
     static std::vector<std::unique_ptr<asio::io_context>> make_loops(unsigned n) {
         std::vector<std::unique_ptr<asio::io_context>> made;
@@ -254,6 +340,21 @@ struct HttpServer::State {
         std::vector<asio::executor_work_guard<asio::io_context::executor_type>> made;
         for (const auto& loop : of) made.push_back(asio::make_work_guard(*loop));
         return made;
+    }
+
+    // A connection past the limit: told so in as many bytes as the socket takes at once,
+    // without waiting for its request, and closed.
+    static void turn_away(tcp::socket& socket) {
+        static const std::string body = "{\"error\":\"the server has too many connections; try again\"}";
+        static const std::string busy =
+            "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
+            "Retry-After: 1\r\nConnection: close\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\n\r\n" + body;
+        beast::error_code ignored;
+        socket.non_blocking(true, ignored);
+        socket.write_some(asio::buffer(busy), ignored);
+        socket.shutdown(tcp::socket::shutdown_both, ignored);
+        socket.close(ignored);
     }
 
     void accept() {
@@ -271,15 +372,19 @@ struct HttpServer::State {
                 return;
             }
             beast::error_code ignored;
-            socket.set_option(tcp::no_delay(true), ignored);
-            std::make_shared<Connection>(std::move(socket), handlers, compute)->start();
+            if (shared.connections.load() >= limits.max_connections) {
+                turn_away(socket);
+            } else {
+                socket.set_option(tcp::no_delay(true), ignored);
+                std::make_shared<Connection>(std::move(socket), shared)->start();
+            }
             accept();
         });
     }
 };
 
-HttpServer::HttpServer(HttpHandlers handlers, unsigned threads)
-    : state_(new State{std::move(handlers), std::max(threads, 1u)}) {
+HttpServer::HttpServer(HttpHandlers handlers, unsigned threads, ServerLimits limits)
+    : state_(new State{std::move(handlers), std::max(threads, 1u), limits}) {
 #if defined(__GLIBC__)
     // Bodies and answers of thousands of points are megabytes each. glibc raises its mmap
     // threshold after the first such block is freed, and every later one then stays in the

@@ -13,6 +13,13 @@
 //
 // Requests on one connection, pipelined or not, are answered in their order. A refused
 // request ends its connection.
+//
+// Memory is bounded whatever the clients do: at most max_connections are served at once
+// (one more is answered 503 and closed as it is accepted); a connection reads its next
+// request only once its answer has been written whole, so a client that does not read holds
+// one answer and no more is computed for it; and the answers written but not yet taken by
+// their clients are at most max_queued_answer_bytes together: past that, a long answer is
+// not computed, and one computed is not queued, but answered 503.
 
 #include <chrono>
 #include <functional>
@@ -32,12 +39,25 @@ using HttpResponse = boost::beast::http::response<boost::beast::http::string_bod
 inline constexpr std::chrono::seconds request_deadline{10};
 inline constexpr std::chrono::seconds response_deadline{30};
 
+inline constexpr std::size_t default_max_connections = 4096;
+
+struct ServerLimits {
+    std::size_t max_connections = default_max_connections;
+    // Some 110 curves of 2,001 points (573 KB each) waiting for clients that do not read.
+    std::size_t max_queued_answer_bytes = 64 * 1024 * 1024;
+};
+
+// How long a request takes to answer: quick ones are answered on the thread that read them;
+// the others are computed on a pool beside (compute_pool.h), short ones (a curve, a few
+// hundred points) before bulk ones (thousands of points).
+enum class AnswerCost { quick, short_task, bulk };
+
 struct HttpHandlers {
     // The response to a request read whole within the limits.
     std::function<HttpResponse(const HttpRequest&)> answer;
-    // Whether answering the request may take long (many points): it is then computed apart.
-    std::function<bool(const HttpRequest&)> long_to_answer;
-    // The response to a request refused by the transport (its status in the error).
+    std::function<AnswerCost(const HttpRequest&)> cost;
+    // The response to a request refused by the transport (its status in the error): also
+    // the 503 of a server whose answers wait for too many clients.
     std::function<HttpResponse(const RequestError&)> refuse;
 };
 
@@ -45,7 +65,7 @@ class HttpServer {
 public:
     // `threads`: how many threads read and write, and how many compute long answers (at
     // least 1 each).
-    HttpServer(HttpHandlers handlers, unsigned threads);
+    HttpServer(HttpHandlers handlers, unsigned threads, ServerLimits limits = {});
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

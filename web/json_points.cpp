@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "point_text/point_fields.h"
 #include "web/json_writer.h"
 
 namespace karventolumis::web {
@@ -96,6 +97,7 @@ public:
             // only parsed: the answer is that problem.
             collecting_ = !problem_ && items_ <= max_points_per_request;
             point_depth_ = 2;
+            item_duplicate_.reset();
         } else if (in_point_member()) {
             kinds_[used_ - 1] = ValueKind::NotTextOrNumber;
         }
@@ -109,6 +111,12 @@ public:
         const bool unique = collecting_ && open_.size() == point_depth_ ? new_point_name(name)
                                                                         : names_[objects_open_ - 1].insert(name);
         if (!unique) {
+            // A name given twice in a point of an array makes that point malformed, as any
+            // other problem of its fields: the rest of the array is still read.
+            if (in_item_object()) {
+                if (!item_duplicate_) item_duplicate_.emplace(request_error::duplicate_field(name));
+                return true;
+            }
             // The index counts the objects of the array opened so far, as the check of names
             // has always counted them.
             duplicate_.emplace(request_error::duplicate_field(name));
@@ -123,6 +131,7 @@ public:
             collecting_ = false;
             close_point();
         }
+        if (array_body_ && open_.size() == 2) item_duplicate_.reset();
         open_.pop_back();
         --objects_open_;
         return true;
@@ -146,8 +155,17 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
-        syntax_.emplace(request_error::bad_json(error.what()));
+    bool parse_error(std::size_t, const std::string& last_token, const nlohmann::detail::exception& error) {
+        // A field's number beyond the doubles ends the parse (nlohmann cannot go on past it):
+        // it is worded as the same digits in a string are, by the catalogue, and the body is
+        // refused with it.
+        constexpr int number_overflow = 406;
+        if (error.id == number_overflow && in_point_member() && !item_duplicate_) {
+            RequestError problem = number_problem(fields_[used_ - 1].name, last_token);
+            syntax_.emplace(array_body_ ? at_index(std::move(problem), items_ - 1) : std::move(problem));
+        } else {
+            syntax_.emplace(request_error::bad_json(error.what()));
+        }
         return false;
     }
 
@@ -170,6 +188,21 @@ private:
         if (!array_body_ || open_.size() != 1) return false;
         ++items_;
         return true;
+    }
+
+    // Whether the parse is inside an item of the body's array that is an object.
+    bool in_item_object() const { return array_body_ && open_.size() >= 2 && open_[1]; }
+
+    // The catalogue's words for a number that a field of a point cannot hold.
+    static RequestError number_problem(const std::string& name, std::string_view text) {
+        const auto field = field_named(name);
+        if (!field) return request_error::unknown_field(name);
+        if (*field == PointField::Function) return request_error::bad_function(name, text);
+        const NumberError error = field_info(*field).precision == FieldPrecision::Real32
+                                      ? parse_decimal_real32(text).error
+                                      : read_field_number(*field, text).error;
+        if (error == NumberError::None) return request_error::infinite_number(name);
+        return request_error::bad_number(*field, name, error, text);
     }
 
     // Whether the value about to be read is a field's value in the point being gathered.
@@ -216,6 +249,11 @@ private:
     }
 
     void close_point() {
+        if (item_duplicate_) {
+            used_ = 0;
+            request_.malformed.push_back({items_ - 1, std::move(*item_duplicate_)});
+            return;
+        }
         const std::span<const FieldText> fields(fields_.data(), used_);
         const bool texts = std::all_of(kinds_.begin(), kinds_.begin() + static_cast<std::ptrdiff_t>(used_),
                                        [](ValueKind k) { return k == ValueKind::Text; });
@@ -229,7 +267,11 @@ private:
             }
         }
         RequestError problem = first_problem(fields);
-        problem_.emplace(array_body_ ? at_index(std::move(problem), items_ - 1) : std::move(problem));
+        if (array_body_) {
+            request_.malformed.push_back({items_ - 1, std::move(problem)});
+        } else {
+            problem_.emplace(std::move(problem));
+        }
     }
 
     // The problem of a point that has one, as a tree's object would give it: the fields in
@@ -263,6 +305,7 @@ private:
     std::vector<ValueKind> kinds_;     // and what their values are
     std::size_t used_ = 0;
     std::optional<RequestError> syntax_, duplicate_, problem_;
+    std::optional<RequestError> item_duplicate_;  // the first name given twice in the item
 };
 
 }  // namespace

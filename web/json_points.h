@@ -3,6 +3,10 @@
 // is a string holding a plain decimal, or a JSON number. A JSON number is read as the
 // shortest decimal text of the double nearest to it (an integer as its digits), so 298.15
 // means the typed 298.15 and 25.37 in T_C is the typed 298.52 K.
+//
+// A point of an array that cannot be read is answered in its place as malformed, as the
+// batch program answers a row it cannot read, and the others are computed; the body is
+// refused whole when it is not JSON, not one object or an array of objects, or too large.
 
 #include <string_view>
 #include <variant>
@@ -13,9 +17,17 @@
 
 namespace karventolumis::web {
 
+// An item of the array that is no point: its place and its problem (its words without the
+// place, as a batch row's note).
+struct MalformedPoint {
+    std::size_t index = 0;
+    RequestError problem;
+};
+
 struct PointsRequest {
     bool is_array = false;
-    std::vector<PointInput> points;
+    std::vector<PointInput> points;         // the points read, in their order
+    std::vector<MalformedPoint> malformed;  // the items that are not, by their place
 };
 
 std::variant<PointsRequest, RequestError> read_points_json(std::string_view body);

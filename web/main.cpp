@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <pthread.h>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "web/api_server.h"
 #include "web/web_assets.h"
@@ -39,6 +41,18 @@ int run(int argc, char** argv) {
     app.add_option("--port", port, "TCP port; 0 picks a free one (printed); a port in use is an error")
         ->capture_default_str()
         ->check(CLI::Range(0, 65535));
+    std::vector<std::string> more_hosts;
+    app.add_option("--allowed-host", more_hosts,
+                   "a name by which the page is opened besides 127.0.0.1, localhost, [::1] and the "
+                   "--host address (repeatable), such as this machine's name when listening on "
+                   "0.0.0.0; a request whose Host names none of them gets 421")
+        ->allow_extra_args(false);
+    ServerLimits limits;
+    app.add_option("--max-connections", limits.max_connections,
+                   "connections served at once; one more is answered 503 and closed, so the "
+                   "server's memory stays bounded")
+        ->capture_default_str()
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -72,7 +86,8 @@ int run(int argc, char** argv) {
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-    HttpServer server(api_handlers(*assets), std::max(2u, std::thread::hardware_concurrency()));
+    const AllowedHosts hosts(host, more_hosts);
+    HttpServer server(api_handlers(*assets, hosts), std::max(2u, std::thread::hardware_concurrency()), limits);
     std::string failure;
     const int bound = server.listen(host, port, failure);
     if (bound <= 0) {

@@ -119,12 +119,37 @@ std::string result_json(const PointInput& point, const Co2Outcome& outcome) {
     return out;
 }
 
-std::string results_json(std::span<const PointInput> points, std::span<const Co2Outcome> outcomes) {
+std::string results_json(std::span<const PointInput> points, std::span<const Co2Outcome> outcomes,
+                         std::span<const MalformedPoint> malformed) {
     std::string out;
     out.reserve(outcomes.size() * bytes_per_result);
     JsonWriter w(out);
     w.begin_array();
-    for (std::size_t i = 0; i < outcomes.size(); ++i) write_result(w, points[i], outcomes[i]);
+    // Item k of the request is the i-th point read when i points and k - i malformed items
+    // come before it.
+    std::size_t written_malformed = 0;
+    const auto write_malformed_up_to = [&](std::size_t points_written, bool to_the_end) {
+        while (written_malformed < malformed.size() &&
+               (to_the_end || malformed[written_malformed].index <= points_written + written_malformed)) {
+            const RequestError& problem = malformed[written_malformed].problem;
+            w.begin_object();
+            w.key("status");
+            w.string("malformed");
+            w.key("note");
+            w.string(problem.message);
+            w.key("field");
+            w.string(problem.field);
+            w.key("m_CO2");
+            w.null();
+            w.end_object();
+            ++written_malformed;
+        }
+    };
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        write_malformed_up_to(i, false);
+        write_result(w, points[i], outcomes[i]);
+    }
+    write_malformed_up_to(outcomes.size(), true);
     w.end_array();
     return out;
 }

@@ -8,6 +8,7 @@
 
 #include "model/co2_solubility.h"
 #include "web/curve_points.h"
+#include "web/json_points.h"
 #include "web/point_input.h"
 
 namespace karventolumis::web {
@@ -32,8 +33,12 @@ std::string console_molality_text(double m_CO2);
 // The text is written straight into a string (web/json_writer.h), numbers by shortest_text.
 std::string result_json(const PointInput& point, const Co2Outcome& outcome);
 
-// The array of the result objects of the points, in their order.
-std::string results_json(std::span<const PointInput> points, std::span<const Co2Outcome> outcomes);
+// The array of the result objects of the points, in their order, with each malformed item
+// of the request in its place: {"status": "malformed", "note": its problem (the batch
+// program's words for a row it cannot read: `T_K: "30x0" is not a plain decimal number`),
+// "field": the field the problem is about, "m_CO2": null}.
+std::string results_json(std::span<const PointInput> points, std::span<const Co2Outcome> outcomes,
+                         std::span<const MalformedPoint> malformed = {});
 
 // A curve's answer: {"varied", "x", "points", "equations"}: x the range's texts, points the
 // result objects, equations for each point the coefficient sets the model uses there,

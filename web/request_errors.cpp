@@ -8,8 +8,10 @@ namespace karventolumis::web::request_error {
 
 namespace {
 
+// The field is named as the request wrote it when it is no field of the table (an unknown
+// name of a megabyte): it is cut as a message quotes it.
 RequestError about(std::string_view field, std::string message) {
-    return {400, std::string(field), std::move(message)};
+    return {400, escaped(field), std::move(message)};
 }
 
 // The fields a point may have, from the text layer's table: "function, T_K or T_C, P_bar or
@@ -64,7 +66,7 @@ RequestError bad_function(std::string_view name, std::string_view text) {
 }
 
 RequestError not_text_or_number(std::string_view name) {
-    return about(name, std::string(name) + " must be a number or a string holding one");
+    return about(name, escaped(name) + " must be a number or a string holding one");
 }
 
 RequestError bad_number(PointField field, std::string_view name, NumberError error,
@@ -94,7 +96,24 @@ RequestError too_many_curve_points(std::size_t count) {
 }
 
 RequestError bad_json(std::string_view why) {
-    return about("", "the request body is not valid JSON: " + std::string(why));
+    // The parser's words quote the token it stopped at whole ("last read: '<token>'", "number
+    // overflow parsing '<token>'"): a string of a megabyte, a number of a million digits. The
+    // token is cut as every message quotes input.
+    std::string words(why);
+    for (const std::string_view marker : {std::string_view("last read: '"), std::string_view("parsing '")}) {
+        const auto at = words.find(marker);
+        if (at == std::string::npos) continue;
+        const auto start = at + marker.size();
+        auto end = words.find("'; expected ", start);
+        if (end == std::string::npos && words.size() > start && words.back() == '\'') end = words.size() - 1;
+        if (end == std::string::npos) continue;
+        words = words.substr(0, start) + escaped(std::string_view(words).substr(start, end - start)) + words.substr(end);
+        break;
+    }
+    // Whatever else the words hold, they stay a line.
+    constexpr std::size_t longest_words = 300;
+    if (words.size() > longest_words) words = escaped(words, longest_words);
+    return about("", "the request body is not valid JSON: " + words);
 }
 
 RequestError not_a_point(std::size_t index) {
@@ -128,6 +147,12 @@ RequestError header_too_large() {
                 " bytes or has more than " + std::to_string(max_header_fields) + " fields"};
 }
 
+RequestError server_busy() {
+    return {503, "",
+            "the server is busy: the answers it has computed are waiting for their clients to read "
+            "them; try again in a moment"};
+}
+
 RequestError method_not_allowed(std::string_view method, std::string_view path, std::string_view allowed) {
     return {405, "",
             std::string(method.substr(0, 20)) + " is not served at " + std::string(path.substr(0, 80)) +
@@ -135,9 +160,15 @@ RequestError method_not_allowed(std::string_view method, std::string_view path, 
 }
 
 RequestError not_json_content_type(std::string_view content_type) {
-    return {415, "",
-            "the body is read as JSON: send it with the header Content-Type: application/json, "
-            "not " + shown(content_type)};
+    const std::string sent = content_type.empty() ? std::string(" (none was sent)") : ", not " + shown(content_type);
+    return {415, "", "the body is read as JSON: send it with the header Content-Type: application/json" + sent};
+}
+
+RequestError not_this_host(std::string_view host) {
+    const std::string named = host.empty() ? std::string("no Host header") : "the Host " + shown(host);
+    return {421, "",
+            named + " does not name this server; open the address the server printed (a page of "
+                    "another site is not answered)"};
 }
 
 RequestError bad_unit_pair(std::string_view from, std::string_view to) {

@@ -56,8 +56,13 @@ RequestError body_too_large();
 RequestError bad_format(std::string_view format);
 RequestError malformed_request(std::string_view why);
 RequestError header_too_large();
+// 503: the answers already computed wait for their clients to read them.
+RequestError server_busy();
 RequestError method_not_allowed(std::string_view method, std::string_view path, std::string_view allowed);
+// A body sent without Content-Type: application/json (`content_type` empty: no header).
 RequestError not_json_content_type(std::string_view content_type);
+// A Host header that names no address of this server (421), or none.
+RequestError not_this_host(std::string_view host);
 RequestError bad_unit_pair(std::string_view from, std::string_view to);
 
 }  // namespace request_error

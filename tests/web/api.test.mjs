@@ -201,10 +201,22 @@ test("every bad field is answered with 400, a message and the field's name", asy
     assert.equal(r.body.field, c.field, c.name);
     assert.match(r.body.error, c.message, c.name);
   }
-  const inArray = await post([nacl, nacl, { ...nacl, T_K: "" }]);
-  assert.equal(inArray.status, 400);
-  assert.equal(inArray.body.index, 2);
-  assert.match(inArray.body.error, /^point 2: T_K: no value$/);
+  // In an array each malformed point is answered in its place with the same words and
+  // field, as the batch program marks a row it cannot read, and the others are computed.
+  const inArray = await post([nacl, ...cases.map((c) => c.point), nacl]);
+  assert.equal(inArray.status, 200);
+  assert.equal(inArray.body.length, cases.length + 2);
+  assert.equal(inArray.body[0].status, "ok");
+  assert.equal(inArray.body.at(-1).status, "ok");
+  assert.equal(inArray.body[0].m_CO2, inArray.body.at(-1).m_CO2);
+  for (const [i, c] of cases.entries()) {
+    const answer = inArray.body[i + 1];
+    assert.deepEqual(Object.keys(answer), ["status", "note", "field", "m_CO2"], c.name);
+    assert.equal(answer.status, "malformed", c.name);
+    assert.equal(answer.field, c.field, c.name);
+    assert.match(answer.note, c.message, c.name);
+    assert.equal(answer.m_CO2, null, c.name);
+  }
   for (const body of ["{", "42", "[1]", ""]) {
     const r = await post(body);
     assert.equal(r.status, 400, body);

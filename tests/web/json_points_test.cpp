@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,43 +56,74 @@ struct DuplicateName {
     long index;
 };
 
-json reference_parse(std::string_view body) {
-    std::vector<std::set<std::string>> open_objects;
+// The tree of the body, and the first name given twice in each item of an array that is an
+// object (that item is malformed; the rest is read on). A name given twice anywhere else
+// ends the reading.
+struct ReferenceTree {
+    json document;
+    std::map<std::size_t, std::string> item_duplicates;
+};
+
+ReferenceTree reference_parse(std::string_view body) {
+    struct Open {
+        bool object;
+        std::set<std::string> names;
+    };
+    std::vector<Open> open;
     bool array_body = false;
     long points = 0;
-    return json::parse(body, [&](int depth, json::parse_event_t event, json& parsed) {
+    std::size_t items = 0;
+    ReferenceTree tree;
+    const auto item_starts = [&] {
+        if (array_body && open.size() == 1) ++items;
+    };
+    tree.document = json::parse(body, [&](int, json::parse_event_t event, json& parsed) {
         switch (event) {
             case json::parse_event_t::array_start:
-                if (depth == 0) array_body = true;
+                if (open.empty()) array_body = true;
+                item_starts();
+                open.push_back({false, {}});
                 break;
             case json::parse_event_t::object_start:
-                open_objects.emplace_back();
-                if (depth == 1 && array_body) ++points;
+                item_starts();
+                if (array_body && open.size() == 1) ++points;
+                open.push_back({true, {}});
                 break;
             case json::parse_event_t::object_end:
-                open_objects.pop_back();
+            case json::parse_event_t::array_end:
+                open.pop_back();
+                break;
+            case json::parse_event_t::value:
+                item_starts();
                 break;
             case json::parse_event_t::key:
-                if (!open_objects.back().insert(parsed.get<std::string>()).second)
+                if (!open.back().names.insert(parsed.get<std::string>()).second) {
+                    if (array_body && open.size() >= 2 && open[1].object) {
+                        tree.item_duplicates.emplace(items - 1, parsed.get<std::string>());
+                        break;
+                    }
                     throw DuplicateName{parsed.get<std::string>(), array_body ? points - 1 : -1};
+                }
                 break;
             default:
                 break;
         }
         return true;
     });
+    return tree;
 }
 
 std::variant<PointsRequest, RequestError> reference_read(std::string_view body) {
-    json document;
+    ReferenceTree tree;
     try {
-        document = reference_parse(body);
+        tree = reference_parse(body);
     } catch (const json::exception& e) {
         return request_error::bad_json(e.what());
     } catch (const DuplicateName& duplicate) {
         const RequestError error = request_error::duplicate_field(duplicate.name);
         return duplicate.index < 0 ? error : reference_at_index(error, static_cast<std::size_t>(duplicate.index));
     }
+    const json& document = tree.document;
     PointsRequest request;
     if (document.is_object()) {
         auto point = reference_object(document);
@@ -104,8 +136,15 @@ std::variant<PointsRequest, RequestError> reference_read(std::string_view body) 
     request.is_array = true;
     for (std::size_t i = 0; i < document.size(); ++i) {
         if (!document[i].is_object()) return request_error::not_a_point(i);
+        if (const auto duplicate = tree.item_duplicates.find(i); duplicate != tree.item_duplicates.end()) {
+            request.malformed.push_back({i, request_error::duplicate_field(duplicate->second)});
+            continue;
+        }
         auto point = reference_object(document[i]);
-        if (auto* error = std::get_if<RequestError>(&point)) return reference_at_index(*error, i);
+        if (auto* error = std::get_if<RequestError>(&point)) {
+            request.malformed.push_back({i, *error});
+            continue;
+        }
         request.points.push_back(std::get<PointInput>(std::move(point)));
     }
     return request;
@@ -119,7 +158,7 @@ std::string seen(const std::variant<PointsRequest, RequestError>& read) {
                std::to_string(e->index) + ": " + e->message;
     const PointsRequest& r = std::get<PointsRequest>(read);
     std::string text = r.is_array ? "array " : "object ";
-    text += results_json(r.points, evaluate_points(r.points));
+    text += results_json(r.points, evaluate_points(r.points), r.malformed);
     // The texts as given, which a table in the request's units writes.
     for (const PointInput& p : r.points) text += "\n" + p.T_text + " " + p.P_text;
     return text;
@@ -158,7 +197,7 @@ TEST(ReadPointsJson, AsTheTreeForEachKindOfBody) {
         R"({"\u0066unction":1,"T_K":"300","P_bar":"1","m_NaCl":"0"})",
         // not JSON
         "", " ", "{", "[", "[1,", "nul", "{\"a\":}", "{} x", "[]]", "[1 2]", "{'a':1}", "{\"a\" 1}",
-        "[1e400]", "{\"T_K\":-1e999}", "\"\\ud800\"", "[\"a\tb\"]", "[01]", "[" + nacl + ",]",
+        "[1e400]", "{\"a\":{\"T_K\":-1e999}}", "\"\\ud800\"", "[\"a\tb\"]", "[01]", "[" + nacl + ",]",
         std::string(1000, '[') + std::string(1000, ']'), std::string(500, '[') + "{\"a\":1,\"a\":2}",
         // not points
         "5", "\"x\"", "null", "true", "[1]", "[" + nacl + ",[1]]", "[" + nacl + ",7," + sea + "]", "[{}]", "{}",
@@ -186,6 +225,113 @@ TEST(ReadPointsJson, AsTheTreeForEachKindOfBody) {
         repeated(nacl, max_points_per_request + 1) + " x", repeated(sea, max_points_per_request),
     };
     for (const std::string& body : bodies) expect_as_reference(body);
+}
+
+// A number beyond the doubles ends the parse: it is worded as the catalogue words the same
+// digits in a string, quoted through the layer's cut, and so is every text of the body a
+// message quotes.
+TEST(ReadPointsJson, InputQuotedThroughTheLayersCut) {
+    const std::string million_digits = "1234567" + std::string(1'000'000, '0');
+    const std::string long_name(1'000'000, 'k');
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string message;
+        std::string field;
+        long index;
+    };
+    const Case cases[] = {
+        {"a million digits in T_K", R"({"function":1,"T_K":)" + million_digits + R"(,"P_bar":"1","m_NaCl":"0"})",
+         R"(T_K: "1234567000000000000000000000000000000000..." is too large for double precision)", "T_K", -1},
+        {"the number 1e400 as the string \"1e400\"", R"({"function":1,"T_K":"300","P_bar":1e400,"m_NaCl":"0"})",
+         R"(P_bar: "1e400" is too large for double precision)", "P_bar", -1},
+        {"below the doubles' range, in T_C", R"({"function":1,"t_c":-1e400,"P_bar":"1","m_NaCl":"0"})",
+         R"(t_c: "-1e400" is too large for double precision)", "T_C", -1},
+        {"in single precision", R"({"function":2,"T_K":"300","P_bar":"1","salinity_permil":1e400})",
+         R"(salinity_permil: "1e400" is too large for single precision, in which the salinity is read)",
+         "salinity_permil", -1},
+        {"the function", R"({"function":1e400})", R"(function: "1e400" is no function: 1, 2 or 3)", "function", -1},
+        {"a point of an array", "[" + nacl + R"(,{"function":1,"T_K":1e400,"P_bar":"1","m_NaCl":"0"}])",
+         R"(point 1: T_K: "1e400" is too large for double precision)", "T_K", 1},
+        {"an unknown name", R"({"function":1,")" + long_name + R"(":1e400})",
+         R"(unknown field "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk..."; the fields are function, T_K or T_C, P_bar or P_MPa, m_NaCl, salinity_permil, Na, K, Mg, Ca, Cl, SO4)",
+         std::string(40, 'k') + "...", -1},
+        {"an unknown name of a megabyte", R"({"function":1,"T_K":"300","P_bar":"1","m_NaCl":"0",")" + long_name + R"(":1})",
+         R"(unknown field "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk..."; the fields are function, T_K or T_C, P_bar or P_MPa, m_NaCl, salinity_permil, Na, K, Mg, Ca, Cl, SO4)",
+         std::string(40, 'k') + "...", -1},
+        {"a name of a megabyte, not a number", R"({")" + long_name + R"(":null})",
+         std::string(40, 'k') + "... must be a number or a string holding one", std::string(40, 'k') + "...", -1},
+        {"a string of a megabyte never closed", R"({"T_K":")" + long_name,
+         "the request body is not valid JSON: [json.exception.parse_error.101] parse error at line 1, column "
+         "1000009: syntax error while parsing value - invalid string: missing closing quote; last read: '\"" +
+             std::string(39, 'k') + "...'",
+         "", -1},
+        {"a number of a million digits out of a point", "[" + million_digits + "]",
+         "the request body is not valid JSON: [json.exception.out_of_range.406] number overflow parsing '" +
+             std::string("1234567") + std::string(33, '0') + "...'",
+         "", -1},
+    };
+    for (const Case& c : cases) {
+        const auto read = read_points_json(c.body);
+        const auto* error = std::get_if<RequestError>(&read);
+        ASSERT_NE(error, nullptr) << c.name;
+        EXPECT_EQ(error->http_status, 400) << c.name;
+        EXPECT_EQ(error->message, c.message) << c.name;
+        EXPECT_EQ(error->field, c.field) << c.name;
+        EXPECT_EQ(error->index, c.index) << c.name;
+    }
+}
+
+// An array's points that cannot be read are answered malformed in their places, with the
+// words and field a single point's 400 has, and the others are computed; a body that is not
+// an array of objects is still refused whole.
+TEST(ReadPointsJson, MalformedPointsOfAnArrayInTheirPlaces) {
+    const std::string bad_text = R"({"function":1,"T_K":"30x0","P_bar":"100","m_NaCl":"1"})";
+    const std::string twice = R"({"function":1,"T_K":"300","T_K":"301","P_bar":"100","m_NaCl":"1"})";
+    const std::string not_read = R"({"function":1,"T_K":"300","P_bar":"100","m_NaCl":"1","Na":"1"})";
+    const std::string body = "[" + bad_text + "," + nacl + "," + twice + "," + not_read + "," + sea + "]";
+    const auto read = read_points_json(body);
+    ASSERT_TRUE(std::holds_alternative<PointsRequest>(read)) << seen(read);
+    const PointsRequest& request = std::get<PointsRequest>(read);
+    ASSERT_EQ(request.points.size(), 2u);
+    const auto answer = json::parse(results_json(request.points, evaluate_points(request.points), request.malformed));
+    ASSERT_EQ(answer.size(), 5u);
+    const json malformed[] = {
+        {{"status", "malformed"}, {"note", "T_K: \"30x0\" is not a plain decimal number"}, {"field", "T_K"}, {"m_CO2", nullptr}},
+        {{"status", "malformed"}, {"note", "T_K is given more than once"}, {"field", "T_K"}, {"m_CO2", nullptr}},
+        {{"status", "malformed"}, {"note", "Na is not read by function 1"}, {"field", "Na"}, {"m_CO2", nullptr}},
+    };
+    EXPECT_EQ(answer[0], malformed[0]);
+    EXPECT_EQ(answer[1]["status"], "ok");
+    EXPECT_EQ(answer[1]["T_K"], "323.15");
+    EXPECT_EQ(answer[2], malformed[1]);
+    EXPECT_EQ(answer[3], malformed[2]);
+    EXPECT_EQ(answer[4]["status"], "ok");
+    EXPECT_EQ(answer[4]["salinity_permil"], "35");
+    // The same words as a single point's refusal.
+    const auto single = read_points_json(bad_text);
+    ASSERT_TRUE(std::holds_alternative<RequestError>(single));
+    EXPECT_EQ(std::get<RequestError>(single).message, malformed[0]["note"]);
+
+    // Malformed at the ends, and every point malformed.
+    const auto ends = read_points_json("[" + bad_text + "," + nacl + "," + bad_text + "]");
+    const PointsRequest& e = std::get<PointsRequest>(ends);
+    const auto ends_answer = json::parse(results_json(e.points, evaluate_points(e.points), e.malformed));
+    ASSERT_EQ(ends_answer.size(), 3u);
+    EXPECT_EQ(ends_answer[0]["status"], "malformed");
+    EXPECT_EQ(ends_answer[1]["status"], "ok");
+    EXPECT_EQ(ends_answer[2]["status"], "malformed");
+    const auto all = read_points_json("[" + bad_text + "," + twice + "]");
+    const PointsRequest& a = std::get<PointsRequest>(all);
+    EXPECT_EQ(json::parse(results_json(a.points, evaluate_points(a.points), a.malformed)).size(), 2u);
+
+    const struct {
+        const char* name;
+        std::string body;
+    } refused[] = {
+        {"one malformed object", bad_text}, {"not JSON", "[" + nacl + ","}, {"an item not an object", "[" + nacl + ",7]"},
+    };
+    for (const auto& c : refused) EXPECT_TRUE(std::holds_alternative<RequestError>(read_points_json(c.body))) << c.name;
 }
 
 // Every prefix of a body of points, and every byte of it deleted or changed into one that

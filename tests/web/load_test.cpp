@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < requests; ++i) work.push_back(make_request(i));
 
     const LoadedAssets no_assets;
-    HttpServer server(api_handlers(no_assets), 2);
+    const AllowedHosts hosts("127.0.0.1", {});
+    HttpServer server(api_handlers(no_assets, hosts), 2);
     int port = argc > 1 ? std::atoi(argv[1]) : 0;
     std::thread serving;
     if (port == 0) {

@@ -117,9 +117,15 @@ test("the range hints come from the server in the unit chosen, as the notes writ
   await page.selectOption("#P-unit", "P_MPa");
   assert.equal(await text("#T-range"), "model range: above −0.65 °C and below 260.05 °C");
   assert.match(await text("#P-range"), /^model range: below 200\.1 MPa and above/);
+  // The hydrate's temperature in the temperature's unit on screen.
+  assert.match(await text("#P-range"), /; at 19\.85 °C and below, also below the CO2 hydrate pressure$/);
   await page.selectOption("#T-unit", "T_K");
   await page.selectOption("#P-unit", "P_bar");
   assert.equal(await text("#T-range"), "model range: above 272.5 K and below 533.2 K");
+  assert.equal(await text("#P-range"), "model range: below 2001 bar and above the vapour pressure of water; " +
+    "at 293 K and below, also below the CO2 hydrate pressure");
+  // A student's words for the molality's range, not the model's tolerance below zero.
+  assert.equal(await text("#m_NaCl-range"), "model range: from 0 (pure water) to below 4.5 mol/kg");
 });
 
 test("a refused input shows the console's words and the limit it crossed", async () => {
@@ -154,6 +160,14 @@ test("bad input shows an error next to its field and no result", async () => {
     assert.match(await text(c.slot), c.message, c.name);
     assert.ok(await page.isHidden("#result"), c.name);
     assert.ok(await page.isVisible(`.field.invalid ${c.slot}`), c.name);
+    // A curve that needs the field is not being redrawn while the field cannot be read, and
+    // does not say it is (an isotherm's pressure field is not read by its curve).
+    if (c.slot !== "#P-error") {
+      assert.ok(await page.isVisible("#chart-box.stale .stale-note"), c.name);
+      const curveNote = await text("#chart-box .stale-note");
+      assert.doesNotMatch(curveNote, /being redrawn/, c.name);
+      assert.match(curveNote, /drawn again once every field can be read/, c.name);
+    }
   }
   await page.check('input[name="function"][value="1"]');
   await page.fill("#T", "323.15");
@@ -361,8 +375,11 @@ test("salt refusals and math stops: the console's words, then what happened", as
     assert.ok(await page.isVisible("#result-refused"), c.inputs.join(" "));
     assert.equal(await text("#refusal-words"), c.words);
     assert.match(await text("#refusal-explanation"), c.explanation);
+    // No number, so no word of how close it comes to measurements.
+    assert.equal(await page.isVisible("#accuracy-line"), false, c.inputs.join(" "));
   }
   await calculate(1, ["323.15", "100", "1"]);
+  assert.ok(await page.isVisible("#accuracy-line"), "the accuracy line under a result");
 });
 
 // Rows of a CSV without quoted fields, as arrays of fields.
@@ -418,4 +435,30 @@ test("the CSV download equals the batch program's output on the same points", as
   await page.selectOption("#T-unit", "T_K");
   await page.selectOption("#P-unit", "P_bar");
   await settled();
+});
+
+test("at a phone's 390 px the page fits its width, each unit beside its field", async () => {
+  const small = await browser.context.newPage();
+  try {
+    await small.setViewportSize({ width: 390, height: 844 });
+    await small.goto(`${server.base}/`);
+    await small.waitForSelector("body[data-ready]");
+    await small.waitForSelector("#point-form:not([data-busy])");
+    await small.waitForSelector("#curve-form:not([data-busy])");
+    const layout = await small.evaluate(() => {
+      const box = (id) => document.getElementById(id).getBoundingClientRect();
+      return {
+        width: document.documentElement.scrollWidth,
+        viewport: window.innerWidth,
+        units: ["T", "P"].map((id) => ({ id, input: box(id).top, select: box(`${id}-unit`).top, right: box(`${id}-unit`).right })),
+      };
+    });
+    assert.ok(layout.width <= layout.viewport, `the page is ${layout.width} px wide in ${layout.viewport}`);
+    for (const u of layout.units) {
+      assert.ok(Math.abs(u.input - u.select) < 8, `${u.id}'s unit is not beside its field: ${JSON.stringify(u)}`);
+      assert.ok(u.right <= layout.viewport, `${u.id}'s unit ends at ${u.right}`);
+    }
+  } finally {
+    await small.close();
+  }
 });

@@ -81,7 +81,7 @@ async function exchange(request, { count = 1, limitMs = 5000, head = false } = {
 }
 
 const post = (path, body, headers = "Content-Type: application/json\r\n") =>
-  `POST ${path} HTTP/1.1\r\nHost: t\r\n${headers}Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`;
+  `POST ${path} HTTP/1.1\r\nHost: localhost\r\n${headers}Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`;
 
 test("1,000 idle and trickling connections: a normal client is answered at once, and each trickle is cut at its deadline", async () => {
   const idle = [];
@@ -92,7 +92,7 @@ test("1,000 idle and trickling connections: a normal client is answered at once,
     const t = { socket, start: performance.now(), closedAfter: null };
     socket.on("error", () => {});
     socket.on("close", () => { t.closedAfter = performance.now() - t.start; });
-    socket.write("POST /api/co2 HTTP/1.1\r\nHost: t\r\nX-Slow: ");
+    socket.write("POST /api/co2 HTTP/1.1\r\nHost: localhost\r\nX-Slow: ");
     trickles.push(t);
   }
   for (const s of idle) s.on("error", () => {});
@@ -136,7 +136,7 @@ test("a body past 1 MiB, chunked or declared, is refused before it is read; a ba
   let sent = 0;
   socket.on("data", (c) => { received += c.toString("latin1"); });
   socket.on("error", () => {});
-  socket.write("POST /api/co2 HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+  socket.write("POST /api/co2 HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
   const chunk = `10000\r\n${"[".repeat(0x10000)}\r\n`;
   while (!received.includes("\r\n\r\n") && sent < 64 * 1024 * 1024 && !socket.destroyed) {
     if (!socket.write(chunk)) await new Promise((done) => { socket.once("drain", done); setTimeout(done, 200); });
@@ -154,7 +154,7 @@ test("a body past 1 MiB, chunked or declared, is refused before it is read; a ba
     { name: "two different lengths", head: "Content-Length: 5\r\nContent-Length: 6\r\n", status: 400, error: /not valid HTTP/ },
   ];
   for (const c of cases) {
-    const r = await exchange(`POST /api/co2 HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\n${c.head}\r\n`);
+    const r = await exchange(`POST /api/co2 HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n${c.head}\r\n`);
     assert.equal(r.answers[0]?.status, c.status, c.name);
     assert.match(JSON.parse(r.answers[0].body).error, c.error, c.name);
     assert.ok(r.ms < 1000, `${c.name}: answered after ${r.ms} ms`);
@@ -163,7 +163,7 @@ test("a body past 1 MiB, chunked or declared, is refused before it is read; a ba
 
 test("a header past 8 KB or 100 fields gets 431; 100 fields are served", async () => {
   const withFields = (n) => {
-    let head = "GET /api/curve?function=1&T_K=300&P_bar=1:3:1&m_NaCl=0 HTTP/1.1\r\nHost: t\r\n";
+    let head = "GET /api/curve?function=1&T_K=300&P_bar=1:3:1&m_NaCl=0 HTTP/1.1\r\nHost: localhost\r\n";
     for (let i = 1; i < n; ++i) head += `X-Field-${i}: ${i}\r\n`;
     return head + "\r\n";
   };
@@ -171,7 +171,7 @@ test("a header past 8 KB or 100 fields gets 431; 100 fields are served", async (
     { name: "100 fields", request: withFields(100), status: 200 },
     { name: "101 fields", request: withFields(101), status: 431 },
     { name: "100,000 fields", request: withFields(100000), status: 431 },
-    { name: "one field of 9,000 bytes", request: `GET / HTTP/1.1\r\nHost: t\r\nX-Big: ${"b".repeat(9000)}\r\n\r\n`, status: 431 },
+    { name: "one field of 9,000 bytes", request: `GET / HTTP/1.1\r\nHost: localhost\r\nX-Big: ${"b".repeat(9000)}\r\n\r\n`, status: 431 },
   ];
   for (const c of cases) {
     const r = await exchange(c.request);
@@ -183,7 +183,7 @@ test("a header past 8 KB or 100 fields gets 431; 100 fields are served", async (
 test("ranges are not served: the whole file once, however many ranges are asked", async () => {
   const file = readFileSync(new URL("../../web/assets/vendor/uplot/uPlot.iife.min.js", import.meta.url));
   for (const ranges of ["bytes=0-99", Array(1000).fill("0-4").join(",").replace(/^/, "bytes=")]) {
-    const r = await exchange(`GET /vendor/uplot/uPlot.iife.min.js HTTP/1.1\r\nHost: t\r\nRange: ${ranges}\r\n\r\n`);
+    const r = await exchange(`GET /vendor/uplot/uPlot.iife.min.js HTTP/1.1\r\nHost: localhost\r\nRange: ${ranges}\r\n\r\n`);
     assert.equal(r.answers[0]?.status, 200, ranges.slice(0, 20));
     assert.equal(Buffer.byteLength(r.answers[0].body), file.length, ranges.slice(0, 20));
     assert.match(r.answers[0].headers["content-type"], /^text\/javascript/);
@@ -192,8 +192,8 @@ test("ranges are not served: the whole file once, however many ranges are asked"
 
 test("pipelined requests in one write are all answered, in order", async () => {
   const request = post("/api/co2", nacl(300)) +
-    "GET /api/curve?function=1&T_K=300&P_bar=1:3:1&m_NaCl=0 HTTP/1.1\r\nHost: t\r\n\r\n" +
-    "GET / HTTP/1.1\r\nHost: t\r\n\r\n" +
+    "GET /api/curve?function=1&T_K=300&P_bar=1:3:1&m_NaCl=0 HTTP/1.1\r\nHost: localhost\r\n\r\n" +
+    "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n" +
     post("/api/co2", nacl(310));
   const r = await exchange(request, { count: 4 });
   assert.deepEqual(r.answers.map((a) => a.status), [200, 200, 200, 200]);
@@ -206,9 +206,9 @@ test("pipelined requests in one write are all answered, in order", async () => {
 test("a wrong method: 405 with Allow; HEAD: the GET's headers without a body", async () => {
   const cases = [
     { request: post("/", "{}"), allow: "GET, HEAD" },
-    { request: "GET /api/co2 HTTP/1.1\r\nHost: t\r\n\r\n", allow: "POST" },
-    { request: "DELETE /api/curve HTTP/1.1\r\nHost: t\r\n\r\n", allow: "GET, HEAD" },
-    { request: "PUT /app.js HTTP/1.1\r\nHost: t\r\nContent-Length: 0\r\n\r\n", allow: "GET, HEAD" },
+    { request: "GET /api/co2 HTTP/1.1\r\nHost: localhost\r\n\r\n", allow: "POST" },
+    { request: "DELETE /api/curve HTTP/1.1\r\nHost: localhost\r\n\r\n", allow: "GET, HEAD" },
+    { request: "PUT /app.js HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n\r\n", allow: "GET, HEAD" },
   ];
   for (const c of cases) {
     const r = await exchange(c.request);
@@ -218,46 +218,102 @@ test("a wrong method: 405 with Allow; HEAD: the GET's headers without a body", a
     assert.match(JSON.parse(r.answers[0].body).error, /is not served at .*; it takes/, line);
     assert.equal(r.answers[0].headers["x-content-type-options"], "nosniff", line);
   }
-  const page = await exchange("GET / HTTP/1.1\r\nHost: t\r\n\r\n");
-  const head = await exchange("HEAD / HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n", { head: true });
+  const page = await exchange("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  const head = await exchange("HEAD / HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n", { head: true });
   assert.match(head.raw, /^HTTP\/1\.1 200 /);
   assert.match(head.raw, new RegExp(`Content-Length: ${page.answers[0].headers["content-length"]}\r\n`));
   assert.ok(head.raw.endsWith("\r\n\r\n"), "no body after the header");
 });
 
-test("a JSON body must be sent as JSON: a form's Content-Type gets 415 naming the header", async () => {
+test("a JSON body must be declared JSON: none, a form's or text's Content-Type gets 415 naming the header", async () => {
   const big = JSON.stringify(Array(200).fill(JSON.parse(nacl(300))));  // past a form's 8 KB
   assert.ok(big.length > 9000);
+  // What a page of another origin can send without a preflight: a form, text, or no type.
   const cases = [
-    { type: "application/x-www-form-urlencoded", status: 415 },
-    { type: "text/plain;charset=UTF-8", status: 415 },
-    { type: "application/json", status: 200 },
-    { type: "Application/JSON; charset=utf-8", status: 200 },
+    { name: "a form", header: "Content-Type: application/x-www-form-urlencoded\r\n", status: 415 },
+    { name: "text", header: "Content-Type: text/plain;charset=UTF-8\r\n", status: 415 },
+    { name: "none", header: "", status: 415 },
+    { name: "empty", header: "Content-Type: \r\n", status: 415 },
+    { name: "JSON in a longer type", header: "Content-Type: application/jsonx\r\n", status: 415 },
+    { name: "JSON", header: "Content-Type: application/json\r\n", status: 200 },
+    { name: "JSON with a charset", header: "Content-Type: Application/JSON; charset=utf-8\r\n", status: 200 },
   ];
   for (const c of cases) {
-    const r = await exchange(post("/api/co2", big, `Content-Type: ${c.type}\r\n`));
-    assert.equal(r.answers[0]?.status, c.status, c.type);
-    const body = JSON.parse(r.answers[0].body);
-    if (c.status === 415) assert.match(body.error, /Content-Type: application\/json/, c.type);
-    else assert.equal(body.length, 200, c.type);
+    for (const path of ["/api/co2", "/api/convert"]) {
+      const body = path === "/api/co2" ? big : JSON.stringify({ from: "T_K", to: "T_C", values: ["300"] });
+      const r = await exchange(post(path, body, c.header));
+      assert.equal(r.answers[0]?.status, c.status, `${c.name} at ${path}`);
+      const answer = JSON.parse(r.answers[0].body);
+      if (c.status === 415) assert.match(answer.error, /Content-Type: application\/json/, c.name);
+      else if (path === "/api/co2") assert.equal(answer.length, 200, c.name);
+    }
   }
-  const none = await exchange(`POST /api/co2 HTTP/1.1\r\nHost: t\r\nContent-Length: ${nacl(300).length}\r\n\r\n${nacl(300)}`);
-  assert.equal(none.answers[0]?.status, 200, "no Content-Type: read as JSON");
+});
+
+test("only Host names of the server's own address are answered; no CORS header, even to a preflight", async () => {
+  const cases = [
+    { host: "127.0.0.1", status: 200 },
+    { host: `127.0.0.1:${port}`, status: 200 },
+    { host: "localhost", status: 200 },
+    { host: `LocalHost:${port}`, status: 200 },
+    { host: `[::1]:${port}`, status: 200 },
+    { host: "attacker.example", status: 421 },
+    { host: `attacker.example:${port}`, status: 421 },
+    { host: "localhost.attacker.example", status: 421 },
+    { host: "127.0.0.1.attacker.example", status: 421 },
+    { host: "127.0.0.1:80x", status: 421 },
+    { host: "[::1", status: 421 },
+    { host: "t", status: 421 },
+    { host: "", status: 421 },
+    { host: null, status: 421 },
+    { host: "x".repeat(5000), status: 421 },
+  ];
+  for (const c of cases) {
+    const hostLine = c.host === null ? "" : `Host: ${c.host}\r\n`;
+    const name = c.host === null ? "no Host" : JSON.stringify(c.host.slice(0, 30));
+    for (const request of [
+      `GET /api/fields HTTP/1.1\r\n${hostLine}\r\n`,
+      `GET / HTTP/1.1\r\n${hostLine}\r\n`,
+      `POST /api/co2 HTTP/1.1\r\n${hostLine}Content-Type: application/json\r\nContent-Length: ${nacl(300).length}\r\n\r\n${nacl(300)}`,
+    ]) {
+      const r = await exchange(request);
+      assert.equal(r.answers[0]?.status, c.status, `${name}: ${request.split("\r\n")[0]}`);
+      if (c.status === 421) {
+        const error = JSON.parse(r.answers[0].body).error;
+        assert.match(error, /does not name this server/, name);
+        assert.ok(error.length < 200, `${name}: ${error.length} characters`);
+      }
+    }
+  }
+  // A preflight from another origin: no header that lets its request through.
+  const preflight = await exchange("OPTIONS /api/co2 HTTP/1.1\r\nHost: localhost\r\nOrigin: http://attacker.example\r\n" +
+    "Access-Control-Request-Method: POST\r\nAccess-Control-Request-Headers: content-type\r\n\r\n");
+  assert.notEqual(preflight.answers[0]?.status, 200);
+  assert.notEqual(preflight.answers[0]?.status, 204);
+  const cors = Object.keys(preflight.answers[0].headers).filter((h) => h.startsWith("access-control-"));
+  assert.deepEqual(cors, []);
 });
 
 test("a name given twice in a point is refused, as in a curve's query", async () => {
-  const curve = await exchange("GET /api/curve?function=1&T_K=300&T_K=600&P_bar=1:3:1&m_NaCl=0 HTTP/1.1\r\nHost: t\r\n\r\n");
+  const curve = await exchange("GET /api/curve?function=1&T_K=300&T_K=600&P_bar=1:3:1&m_NaCl=0 HTTP/1.1\r\nHost: localhost\r\n\r\n");
   assert.equal(curve.answers[0].status, 400);
   const cases = [
     { body: '{"function":1,"T_K":300,"T_K":600,"P_bar":100,"m_NaCl":1}', index: undefined },
-    { body: `[${nacl(300)},{"function":1,"T_K":"300","P_bar":"1","P_bar":"2","m_NaCl":"1"}]`, index: 1 },
+    { body: `[${nacl(300)},{"function":1,"T_K":"300","P_bar":"1","P_bar":"2","m_NaCl":"1"}]`, malformed: 1 },
   ];
   for (const c of cases) {
     const r = await exchange(post("/api/co2", c.body));
-    assert.equal(r.answers[0]?.status, 400, c.body);
     const body = JSON.parse(r.answers[0].body);
-    assert.equal(body.index, c.index, c.body);
-    assert.match(body.error, /(T_K|P_bar) is given more than once/, c.body);
+    if (c.malformed === undefined) {
+      assert.equal(r.answers[0]?.status, 400, c.body);
+      assert.equal(body.index, undefined, c.body);
+      assert.match(body.error, /T_K is given more than once/, c.body);
+    } else {
+      // In an array, that point alone is malformed; the others are computed.
+      assert.equal(r.answers[0]?.status, 200, c.body);
+      assert.equal(body[0].status, "ok");
+      assert.deepEqual(body[c.malformed], { status: "malformed", note: "P_bar is given more than once", field: "P_bar", m_CO2: null });
+    }
   }
   assert.equal(JSON.parse(curve.answers[0].body).error,
     JSON.parse((await exchange(post("/api/co2", cases[0].body))).answers[0].body).error);
@@ -327,7 +383,7 @@ test("SIGINT and SIGTERM stop the server within a second, whatever its clients d
     assert.ok(s.child, s.stderr);
     const slow = await connect(s.port);
     slow.on("error", () => {});
-    slow.write("POST /api/co2 HTTP/1.1\r\nHost: t\r\nContent-Length: 100\r\n\r\n{");
+    slow.write("POST /api/co2 HTTP/1.1\r\nHost: localhost\r\nContent-Length: 100\r\n\r\n{");
     const idle = await connect(s.port);
     idle.on("error", () => {});
     await sleep(200);
@@ -367,6 +423,44 @@ test("memory returns near its start after a burst of large answers", { skip: san
     console.log(`server memory: ${base.toFixed(0)} MB at start, ${after.toFixed(0)} MB after two bursts`);
     assert.ok(after < base + 50, `${after.toFixed(0)} MB held after the bursts, ${base.toFixed(0)} MB before`);
   } finally {
+    s.child.kill("SIGKILL");
+  }
+});
+
+test("past --max-connections a connection is answered 503 and closed; served again once others close", async () => {
+  const s = await launch(["--host", "127.0.0.1", "--port", "0", "--max-connections", "50"]);
+  assert.ok(s.child, s.stderr);
+  const held = [];
+  try {
+    for (let i = 0; i < 50; ++i) {
+      const socket = await connect(s.port);
+      socket.on("error", () => {});
+      held.push(socket);
+    }
+    // The connections are counted as the server takes them: let it take the fifty.
+    await sleep(300);
+    const over = await new Promise((resolve) => {
+      const socket = net.connect(s.port, "127.0.0.1");
+      let received = "";
+      socket.on("data", (c) => { received += c.toString("latin1"); });
+      socket.on("error", () => resolve({ received, reset: true }));
+      socket.on("close", () => resolve({ received, reset: false }));
+    });
+    assert.match(over.received, /^HTTP\/1\.1 503 /, JSON.stringify(over));
+    assert.match(over.received, /too many connections/);
+    for (const socket of held.splice(0, 10)) socket.destroy();
+    await sleep(300);
+    const socket = await connect(s.port);
+    const answer = await new Promise((resolve) => {
+      let received = "";
+      socket.on("data", (c) => { received += c.toString("latin1"); if (received.includes("\r\n\r\n")) resolve(received); });
+      socket.on("error", () => resolve(received));
+      socket.write("GET /api/fields HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    });
+    socket.destroy();
+    assert.match(answer, /^HTTP\/1\.1 200 /);
+  } finally {
+    for (const socket of held) socket.destroy();
     s.child.kill("SIGKILL");
   }
 });

@@ -39,8 +39,9 @@ export function startServer() {
   });
 }
 
-// Chromium with a fresh profile; nothing in the background reaches the network.
-export async function launchBrowser() {
+// Chromium with a fresh profile; nothing in the background reaches the network. `args`:
+// more command-line switches (a host resolver rule).
+export async function launchBrowser(args = []) {
   const { chromium } = await import("playwright-core");
   const profile = mkdtempSync(join(tmpdir(), "karventolumis-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
@@ -49,7 +50,7 @@ export async function launchBrowser() {
     acceptDownloads: true,
     viewport: { width: 1100, height: 1300 },
     args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync", "--no-first-run", "--no-proxy-server"],
+      "--disable-component-update", "--disable-sync", "--no-first-run", "--no-proxy-server", ...args],
   });
   const close = async () => { await context.close(); rmSync(profile, { recursive: true, force: true }); };
   return { context, close };

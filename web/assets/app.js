@@ -9,6 +9,9 @@ const $ = (id) => document.getElementById(id);
 // come from the server (GET /api/fields), which reads them from the same table as the API:
 // the page keeps no copy of its own.
 const rangeTexts = {};
+// The temperature at and below which the hydrate pressure bounds the pressure, by the
+// temperature's unit, from the server ("293 K", "19.85 °C").
+const hydrateTemperatureTexts = {};
 const unitLabels = {};
 let saltFields = {};
 
@@ -22,10 +25,12 @@ async function loadFields() {
   saltFields = catalogue.salt_fields;
   for (const [name, b] of Object.entries(catalogue.bounds)) {
     const unit = unitLabels[name];
-    rangeTexts[name] = name.startsWith("T_")
-      ? `model range: above ${shownNumber(b.above)} ${unit} and below ${shownNumber(b.below)} ${unit}`
-      : `model range: below ${shownNumber(b.below)} ${unit} and above the vapour pressure of ` +
-        "water; at 293 K and below, also below the CO2 hydrate pressure";
+    if (name.startsWith("T_")) {
+      rangeTexts[name] = `model range: above ${shownNumber(b.above)} ${unit} and below ${shownNumber(b.below)} ${unit}`;
+      hydrateTemperatureTexts[name] = `${shownNumber(b.hydrate_at_or_below)} ${unit}`;
+    } else {
+      rangeTexts[name] = `model range: below ${shownNumber(b.below)} ${unit} and above the vapour pressure of water`;
+    }
   }
 }
 
@@ -127,6 +132,7 @@ function markStale() {
   $("curve-form").dataset.busy = "1";
   if (!$("result").hidden) $("result").classList.add("stale");
   $("chart-box").classList.add("stale");
+  $("curve-stale-why").textContent = " and is being redrawn";
   $("csv-link").hidden = true;  // its table is the drawn curve's, no longer the inputs'
   clearTimeout(recomputeTimer);
   recomputeTimer = setTimeout(recompute, recomputeDelay);
@@ -221,6 +227,8 @@ async function drawCurve() {
     // A field of the point that cannot be read is shown beside it by the point's request.
     if (error.field === varied || !error.field || !errorSlot(error.field)) showError("curve-error", error.error);
     $("chart-box").classList.add("stale");
+    // Nothing is being drawn: it will be once the inputs can be read.
+    $("curve-stale-why").textContent = "; it is drawn again once every field can be read";
   } else {
     showCurve(varied, fields, body);
   }
@@ -390,7 +398,8 @@ function updateFunction() {
 
 function updateUnits() {
   $("T-range").textContent = rangeTexts[$("T-unit").value];
-  $("P-range").textContent = rangeTexts[$("P-unit").value];
+  $("P-range").textContent = `${rangeTexts[$("P-unit").value]}; at ` +
+    `${hydrateTemperatureTexts[$("T-unit").value]} and below, also below the CO2 hydrate pressure`;
 }
 
 function resetCurveRange() {
