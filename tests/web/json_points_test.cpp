@@ -299,7 +299,7 @@ TEST(ReadPointsJson, MalformedPointsOfAnArrayInTheirPlaces) {
     const json malformed[] = {
         {{"status", "malformed"}, {"note", "T_K: \"30x0\" is not a plain decimal number"}, {"field", "T_K"}, {"m_CO2", nullptr}},
         {{"status", "malformed"}, {"note", "T_K is given more than once"}, {"field", "T_K"}, {"m_CO2", nullptr}},
-        {{"status", "malformed"}, {"note", "Na is not read by function 1"}, {"field", "Na"}, {"m_CO2", nullptr}},
+        {{"status", "malformed"}, {"note", "Na: function 1 does not read Na; leave it empty"}, {"field", "Na"}, {"m_CO2", nullptr}},
     };
     EXPECT_EQ(answer[0], malformed[0]);
     EXPECT_EQ(answer[1]["status"], "ok");
