@@ -42,9 +42,10 @@ namespace field_problem = karventolumis::field_problem;
 constexpr std::uint64_t default_max_grid_rows = 1'000'000'000;
 
 // Exit statuses.
-constexpr int all_rows_read = 0;
-constexpr int some_rows_malformed = 1;
-constexpr int not_done = 2;  // the command line, the input as a whole, or the output failed
+// The exit statuses are a table run's (table_file.h): the command line, like the input as a
+// whole or the output, fails with table_not_done.
+constexpr int all_rows_read = table_read;
+constexpr int not_done = table_not_done;
 
 constexpr const char* description =
     "Computes the solubility of CO2 (mol/kg of water) for every row of a CSV table, or for\n"
@@ -394,26 +395,29 @@ int run(int argc, char** argv) {
         app.add_option("--max-rows", max_rows_text, "largest grid written (default 1000000000 rows)")
             ->type_name("N")
             ->group(grid_group));
-    constexpr const char* grid_help[column_count] = {
-        "", "temperatures (K)", "total pressures (bar)",
-        "NaCl molalities (mol/kg), function 1 (default 0)",
-        "salinities (permil), function 2", "Na+ molalities (mol/kg), function 3",
-        "K+ molalities (mol/kg), function 3", "Mg2+ molalities (mol/kg), function 3",
-        "Ca2+ molalities (mol/kg), function 3", "Cl- molalities (mol/kg), function 3",
-        "SO4(2-) molalities (mol/kg), function 3", "temperatures (degrees Celsius)",
-        "total pressures (MPa)"};
-    // Each unit beside the other of its quantity.
-    constexpr Column grid_columns[] = {Column::T_K, Column::T_C, Column::P_bar, Column::P_MPa,
-                                       Column::m_NaCl, Column::salinity_permil, Column::Na,
-                                       Column::K, Column::Mg, Column::Ca, Column::Cl,
-                                       Column::SO4};
-    for (Column column : grid_columns) {
-        const auto c = static_cast<std::size_t>(column);
-        given.options[c] = app.add_option("--" + std::string(column_name(column)), given.values[c],
-                                          grid_help[c])
-                               ->type_name("LIST")
-                               ->group(grid_group);
-        grid_options.push_back(given.options[c]);
+    // Each field's option, from the table of fields: each unit beside the other of its
+    // quantity, the salt of one function named with it.
+    for (std::size_t f = 0; f < column_count; ++f) {
+        const auto field = static_cast<Column>(f);
+        if (field == Column::Function || quantity_of(field) != field) continue;
+        std::vector<Column> columns = {field};
+        for (const auto& [first, second] : unit_pairs) {
+            if (first == field) columns.push_back(second);
+        }
+        for (Column column : columns) {
+            const PointFieldInfo& info = field_info(column);
+            std::string help = std::string(info.values) + " (" + std::string(info.unit_words) + ")";
+            for (int function = 1; function <= 3; ++function) {
+                if (info.functions == 1u << (function - 1)) help += ", function " + std::to_string(function);
+            }
+            if (column == Column::m_NaCl) help += " (default 0)";
+            const auto c = static_cast<std::size_t>(column);
+            given.options[c] = app.add_option("--" + std::string(column_name(column)),
+                                              given.values[c], help)
+                                   ->type_name("LIST")
+                                   ->group(grid_group);
+            grid_options.push_back(given.options[c]);
+        }
     }
 
     try {
@@ -469,7 +473,7 @@ int run(int argc, char** argv) {
     // A grid to a file: opened once the grid is known good, replaced once it is all written.
     std::optional<OutputFile> grid_file;
     OutputBuffer out(STDOUT_FILENO);
-    try {
+    return reporting_failures(out, diagnostics, [&] {
         if (grid_mode) {
             if (app.count("FILE") != 0) {
                 diagnostics.message("--grid reads no FILE");
@@ -533,18 +537,7 @@ int run(int argc, char** argv) {
             }
         }
         return evaluate_table_file(input_path, table, output_path, STDOUT_FILENO, diagnostics);
-    } catch (const OutputError& error) {
-        diagnostics.message(error.what());
-        return not_done;
-    } catch (const std::system_error& error) {
-        // The input failed part way: what was computed goes out first, then the message.
-        try {
-            out.flush();
-        } catch (const OutputError&) {
-        }
-        diagnostics.message(error.what());
-        return not_done;
-    }
+    });
 }
 
 }  // namespace

@@ -33,23 +33,26 @@ struct PointFieldInfo {
     // Which functions read it: bit 1 << (function - 1); the function, T and P: all three.
     unsigned functions;
     FieldPrecision precision;
+    // For lists of values (a grid's options): what they are and their unit in words.
+    std::string_view values = {};       // "temperatures", "NaCl molalities"
+    std::string_view unit_words = {};   // "K", "degrees Celsius", "permil"
 };
 
 inline constexpr std::array<PointFieldInfo, point_field_count> point_fields = {{
     {"function", "", "1 NaCl solution or pure water, 2 seawater, 3 brine", 7u, FieldPrecision::Real64},
-    {"T_K", "K", "temperature", 7u, FieldPrecision::Real64},
-    {"P_bar", "bar", "total pressure", 7u, FieldPrecision::Real64},
-    {"m_NaCl", "mol/kg", "NaCl molality", 1u, FieldPrecision::Real64},
+    {"T_K", "K", "temperature", 7u, FieldPrecision::Real64, "temperatures", "K"},
+    {"P_bar", "bar", "total pressure", 7u, FieldPrecision::Real64, "total pressures", "bar"},
+    {"m_NaCl", "mol/kg", "NaCl molality", 1u, FieldPrecision::Real64, "NaCl molalities", "mol/kg"},
     {"salinity_permil", "‰", "salinity of seawater (g of salt per kg of seawater)", 2u,
-     FieldPrecision::Real32},
-    {"Na", "mol/kg", "Na+ molality", 4u, FieldPrecision::Real64},
-    {"K", "mol/kg", "K+ molality", 4u, FieldPrecision::Real64},
-    {"Mg", "mol/kg", "Mg2+ molality", 4u, FieldPrecision::Real64},
-    {"Ca", "mol/kg", "Ca2+ molality", 4u, FieldPrecision::Real64},
-    {"Cl", "mol/kg", "Cl- molality", 4u, FieldPrecision::Real64},
-    {"SO4", "mol/kg", "SO4(2-) molality", 4u, FieldPrecision::Real64},
-    {"T_C", "°C", "temperature", 7u, FieldPrecision::Real64},
-    {"P_MPa", "MPa", "total pressure", 7u, FieldPrecision::Real64},
+     FieldPrecision::Real32, "salinities", "permil"},
+    {"Na", "mol/kg", "Na+ molality", 4u, FieldPrecision::Real64, "Na+ molalities", "mol/kg"},
+    {"K", "mol/kg", "K+ molality", 4u, FieldPrecision::Real64, "K+ molalities", "mol/kg"},
+    {"Mg", "mol/kg", "Mg2+ molality", 4u, FieldPrecision::Real64, "Mg2+ molalities", "mol/kg"},
+    {"Ca", "mol/kg", "Ca2+ molality", 4u, FieldPrecision::Real64, "Ca2+ molalities", "mol/kg"},
+    {"Cl", "mol/kg", "Cl- molality", 4u, FieldPrecision::Real64, "Cl- molalities", "mol/kg"},
+    {"SO4", "mol/kg", "SO4(2-) molality", 4u, FieldPrecision::Real64, "SO4(2-) molalities", "mol/kg"},
+    {"T_C", "°C", "temperature", 7u, FieldPrecision::Real64, "temperatures", "degrees Celsius"},
+    {"P_MPa", "MPa", "total pressure", 7u, FieldPrecision::Real64, "total pressures", "MPa"},
 }};
 
 constexpr const PointFieldInfo& field_info(PointField field) {

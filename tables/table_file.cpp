@@ -74,7 +74,7 @@ namespace {
 int evaluate_opened_table(int fd, const TableOptions& options, int output_fd,
                           Diagnostics& diagnostics) {
     OutputBuffer out(output_fd);
-    try {
+    return reporting_failures(out, diagnostics, [&] {
         const TableSummary summary = run_csv_table(fd, out, diagnostics, options);
         out.flush();
         diagnostics.finish();
@@ -86,18 +86,7 @@ int evaluate_opened_table(int fd, const TableOptions& options, int output_fd,
         }
         if (summary.malformed != 0 || summary.header_errors != 0) return table_rows_malformed;
         return table_read;
-    } catch (const OutputError& error) {
-        diagnostics.message(error.what());
-        return table_not_done;
-    } catch (const std::system_error& error) {
-        // The input failed part way: what was computed goes out first, then the message.
-        try {
-            out.flush();
-        } catch (const OutputError&) {
-        }
-        diagnostics.message(error.what());
-        return table_not_done;
-    }
+    });
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "tables/csv_table.h"
 #include "tables/diagnostics.h"
+#include "tables/output_buffer.h"
 
 namespace karventolumis::batch {
 
@@ -17,6 +19,26 @@ namespace karventolumis::batch {
 inline constexpr int table_read = 0;           // every row read and computed, whatever its status
 inline constexpr int table_rows_malformed = 1;  // some rows malformed, or a column repeated
 inline constexpr int table_not_done = 2;  // the options, the input as a whole, or the output failed
+
+// `run()`'s exit status, or table_not_done with its message when the output cannot be
+// written or the input fails part way; in the second case what was computed goes out
+// first, then the message.
+template <class Run>
+int reporting_failures(OutputBuffer& out, Diagnostics& diagnostics, Run run) {
+    try {
+        return run();
+    } catch (const OutputError& error) {
+        diagnostics.message(error.what());
+        return table_not_done;
+    } catch (const std::system_error& error) {
+        try {
+            out.flush();
+        } catch (const OutputError&) {
+        }
+        diagnostics.message(error.what());
+        return table_not_done;
+    }
+}
 
 // The separator ("," ";" "tab" or a tab), the decimal comma and the extra columns' names
 // (any case, each once) into `options`; empty, or the message that refuses them.
