@@ -12,7 +12,7 @@
 
 namespace karventolumis::batch {
 
-std::string add_grid_column(Grid& grid, Column column, std::string_view value_list) {
+std::string add_grid_column(Grid& grid, PointField column, std::string_view value_list) {
     ValueList list = parse_value_list(value_list);
     if (!list.error.empty()) return list.error;
     if (quantity_of(column) != column) {
@@ -25,7 +25,7 @@ std::string add_grid_column(Grid& grid, Column column, std::string_view value_li
             v.value = converted.value;
         }
     }
-    if (column == Column::salinity_permil) {
+    if (column == PointField::salinity_permil) {
         for (const ListedValue& v : list.values) {
             const NumberError error = narrow_to_real32(v.value).error;
             if (error != NumberError::None) {
@@ -76,8 +76,8 @@ Layout layout_of(const Grid& grid) {
         segment.text[0] = static_cast<char>('0' + function);
         segment.reads.assign(grid.columns.size(), 0);
         for (std::size_t c = 0; c < grid.columns.size(); ++c) {
-            const Column column = grid.columns[c].column;
-            const auto salts = salt_columns(function);
+            const PointField column = grid.columns[c].column;
+            const auto salts = salt_fields(function);
             const bool salt_of_function =
                 std::find(salts.begin(), salts.end(), column) != salts.end();
             if (c < 2 || salt_of_function) segment.reads[c] = 1;
@@ -249,7 +249,7 @@ void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics,
     out.append("function");
     for (const GridColumn& c : grid.columns) {
         out.append(',');
-        out.append(column_name(c.column));
+        out.append(field_name(c.column));
     }
     append_result_header(out, extras);
 

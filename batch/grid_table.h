@@ -19,8 +19,11 @@
 
 namespace karventolumis::batch {
 
+// A grid is a table written by the table engine: its buffers, diagnostics and columns.
+using namespace karventolumis::tables;
+
 struct GridColumn {
-    Column column = Column::T_K;
+    PointField column = PointField::T_K;
     std::vector<ListedValue> values;
 };
 
@@ -34,7 +37,7 @@ struct Grid {
 
 // Reads the value list of one column (see parse_value_list) and appends it to the grid.
 // Returns an error message, or an empty string.
-std::string add_grid_column(Grid& grid, Column column, std::string_view value_list);
+std::string add_grid_column(Grid& grid, PointField column, std::string_view value_list);
 
 // The number of rows: the product of the column lengths, or UINT64_MAX if that is larger.
 std::uint64_t grid_row_count(const Grid& grid);

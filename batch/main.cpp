@@ -33,6 +33,7 @@
 
 namespace {
 
+using namespace karventolumis;
 using namespace karventolumis::batch;
 using karventolumis::escaped;
 using karventolumis::shown;
@@ -242,16 +243,16 @@ std::string read_whole_number(std::string_view text, std::uint64_t& value) {
 
 struct GridOptions {
     std::vector<int> functions;  // in the order given, each once
-    std::string values[column_count];  // indexed by Column; empty when not given
-    CLI::Option* options[column_count] = {};
+    std::string values[point_field_count];  // indexed by PointField; empty when not given
+    CLI::Option* options[point_field_count] = {};
 
-    bool given_option(Column column) const {
+    bool given_option(PointField column) const {
         return options[static_cast<std::size_t>(column)]->count() != 0;
     }
 };
 
 // A column's option as the grid's messages name it: "--m_NaCl".
-std::string option_name(Column column) { return "--" + std::string(column_name(column)); }
+std::string option_name(PointField column) { return "--" + std::string(field_name(column)); }
 
 // The functions of a grid from --function's list ("1,2"), each once, in the order given; or
 // why there are none.
@@ -283,17 +284,17 @@ std::string make_grid(const GridOptions& given, Grid& grid) {
         if (!functions_text.empty()) functions_text += ',';
         functions_text += std::to_string(function);
     }
-    const auto given_or_default = [&](Column column) {
+    const auto given_or_default = [&](PointField column) {
         return given.given_option(column) ||
-               (column == Column::m_NaCl &&
+               (column == PointField::m_NaCl &&
                 std::find(given.functions.begin(), given.functions.end(), 1) !=
                     given.functions.end());
     };
-    std::vector<Column> wanted;
+    std::vector<PointField> wanted;
     for (const auto& [first, second] : karventolumis::unit_pairs) {
         if (given.given_option(first) && given.given_option(second)) {
-            return "--" + std::string(column_name(first)) + " and --" +
-                   std::string(column_name(second)) + " give the same quantity; give one";
+            return "--" + std::string(field_name(first)) + " and --" +
+                   std::string(field_name(second)) + " give the same quantity; give one";
         }
         if (!given.given_option(first) && !given.given_option(second)) {
             return field_problem::needed(given.functions.front(),
@@ -302,33 +303,33 @@ std::string make_grid(const GridOptions& given, Grid& grid) {
         wanted.push_back(given.given_option(first) ? first : second);
     }
     // The salt columns of every function given, in table order.
-    for (std::size_t c = 1; c < column_count; ++c) {
-        const auto column = static_cast<Column>(c);
+    for (std::size_t c = 1; c < point_field_count; ++c) {
+        const auto column = static_cast<PointField>(c);
         for (int function : given.functions) {
-            const auto salts = salt_columns(function);
+            const auto salts = salt_fields(function);
             if (std::find(salts.begin(), salts.end(), column) != salts.end()) {
                 wanted.push_back(column);
                 break;
             }
         }
     }
-    for (std::size_t c = 1; c < column_count; ++c) {
-        const auto column = static_cast<Column>(c);
+    for (std::size_t c = 1; c < point_field_count; ++c) {
+        const auto column = static_cast<PointField>(c);
         const bool is_wanted = std::find(wanted.begin(), wanted.end(), column) != wanted.end();
         if (given.given_option(column) && !is_wanted) {
             return field_problem::not_read(option_name(column), functions_text);
         }
     }
     for (int function : given.functions) {
-        for (Column column : salt_columns(function)) {
+        for (PointField column : salt_fields(function)) {
             if (!given_or_default(column)) return field_problem::needed(function, option_name(column));
         }
     }
-    for (Column column : wanted) {
+    for (PointField column : wanted) {
         const std::string& values = given.values[static_cast<std::size_t>(column)];
         const std::string error =
             add_grid_column(grid, column, given.given_option(column) ? values : "0");
-        if (!error.empty()) return "--" + std::string(column_name(column)) + ": " + error;
+        if (!error.empty()) return "--" + std::string(field_name(column)) + ": " + error;
     }
     return {};
 }
@@ -397,22 +398,22 @@ int run(int argc, char** argv) {
             ->group(grid_group));
     // Each field's option, from the table of fields: each unit beside the other of its
     // quantity, the salt of one function named with it.
-    for (std::size_t f = 0; f < column_count; ++f) {
-        const auto field = static_cast<Column>(f);
-        if (field == Column::Function || quantity_of(field) != field) continue;
-        std::vector<Column> columns = {field};
+    for (std::size_t f = 0; f < point_field_count; ++f) {
+        const auto field = static_cast<PointField>(f);
+        if (field == PointField::Function || quantity_of(field) != field) continue;
+        std::vector<PointField> columns = {field};
         for (const auto& [first, second] : unit_pairs) {
             if (first == field) columns.push_back(second);
         }
-        for (Column column : columns) {
+        for (PointField column : columns) {
             const PointFieldInfo& info = field_info(column);
             std::string help = std::string(info.values) + " (" + std::string(info.unit_words) + ")";
             for (int function = 1; function <= 3; ++function) {
                 if (info.functions == 1u << (function - 1)) help += ", function " + std::to_string(function);
             }
-            if (column == Column::m_NaCl) help += " (default 0)";
+            if (column == PointField::m_NaCl) help += " (default 0)";
             const auto c = static_cast<std::size_t>(column);
-            given.options[c] = app.add_option("--" + std::string(column_name(column)),
+            given.options[c] = app.add_option("--" + std::string(field_name(column)),
                                               given.values[c], help)
                                    ->type_name("LIST")
                                    ->group(grid_group);

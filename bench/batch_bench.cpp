@@ -51,10 +51,10 @@ const char* const salt_lists[4][6] = {
 Grid make_grid(int function) {
     Grid grid;
     grid.function = function;
-    add_grid_column(grid, Column::T_K, "273.15:533.15:26");  // 11 values
-    add_grid_column(grid, Column::P_bar, "1:2000:40");       // 50 values
+    add_grid_column(grid, PointField::T_K, "273.15:533.15:26");  // 11 values
+    add_grid_column(grid, PointField::P_bar, "1:2000:40");       // 50 values
     std::size_t i = 0;
-    for (Column column : salt_columns(function)) {
+    for (PointField column : salt_fields(function)) {
         add_grid_column(grid, column, salt_lists[function][i++]);
     }
     return grid;
@@ -70,7 +70,7 @@ struct Rows {
 
 // The table's columns: function, T_K, P_bar and the eight salts, those of its header (the
 // unit columns T_C and P_MPa are not used here).
-constexpr std::size_t table_columns = static_cast<std::size_t>(Column::SO4) + 1;
+constexpr std::size_t table_columns = static_cast<std::size_t>(PointField::SO4) + 1;
 
 Rows make_rows(const Grid& grid) {
     Rows rows;

@@ -36,7 +36,7 @@
 namespace {
 
 using namespace karventolumis;
-using namespace karventolumis::batch;
+using namespace karventolumis::tables;
 using fuzzing::MemoryFile;
 
 struct Record {
@@ -106,40 +106,40 @@ void check_round_trip(const std::vector<Record>& records) {
 // plain decimal. Only called for rows the table evaluated.
 std::optional<Co2Conditions> point_of(const std::vector<std::string>& header,
                                       const std::vector<std::string>& row) {
-    std::array<std::optional<std::size_t>, column_count> where{};
+    std::array<std::optional<std::size_t>, point_field_count> where{};
     for (std::size_t i = 0; i < header.size(); ++i) {
-        const std::optional<Column> column = column_named(trimmed(header[i]));
+        const std::optional<PointField> column = field_named(trimmed(header[i]));
         if (column && !where[static_cast<std::size_t>(*column)]) {
             where[static_cast<std::size_t>(*column)] = i;
         }
     }
-    auto text = [&](Column c) { return trimmed(row[*where[static_cast<std::size_t>(c)]]); };
-    auto number = [&](Column c) -> std::optional<double> {
+    auto text = [&](PointField c) { return trimmed(row[*where[static_cast<std::size_t>(c)]]); };
+    auto number = [&](PointField c) -> std::optional<double> {
         const ParsedNumber<double> n = read_field_number(c, text(c));
         if (n.error != NumberError::None) return std::nullopt;
         return n.value;
     };
     // The temperature and the pressure each in the one unit the header gives.
-    const Column t_column = where[static_cast<std::size_t>(Column::T_K)] ? Column::T_K : Column::T_C;
-    const Column p_column =
-        where[static_cast<std::size_t>(Column::P_bar)] ? Column::P_bar : Column::P_MPa;
+    const PointField t_column = where[static_cast<std::size_t>(PointField::T_K)] ? PointField::T_K : PointField::T_C;
+    const PointField p_column =
+        where[static_cast<std::size_t>(PointField::P_bar)] ? PointField::P_bar : PointField::P_MPa;
     const std::optional<double> T = number(t_column);
     const std::optional<double> P = number(p_column);
     if (!T || !P) return std::nullopt;
-    const int function = text(Column::Function)[0] - '0';
+    const int function = text(PointField::Function)[0] - '0';
     Co2Conditions point{*T, *P, NaClSolution{}};
     if (function == 1) {
-        const std::optional<double> m = number(Column::m_NaCl);
+        const std::optional<double> m = number(PointField::m_NaCl);
         if (!m) return std::nullopt;
         point.solution = NaClSolution{*m};
     } else if (function == 2) {
-        const ParsedNumber<float> s = parse_decimal_real32(text(Column::salinity_permil));
+        const ParsedNumber<float> s = parse_decimal_real32(text(PointField::salinity_permil));
         if (s.error != NumberError::None) return std::nullopt;
         point.solution = Seawater{s.value};
     } else {
         double ions[6];
-        const Column columns[6] = {Column::Na, Column::K, Column::Mg,
-                                   Column::Ca, Column::Cl, Column::SO4};
+        const PointField columns[6] = {PointField::Na, PointField::K, PointField::Mg,
+                                   PointField::Ca, PointField::Cl, PointField::SO4};
         for (int i = 0; i < 6; ++i) {
             const std::optional<double> m = number(columns[i]);
             if (!m) return std::nullopt;

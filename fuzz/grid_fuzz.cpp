@@ -90,13 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     Grid grid;
     grid.function = 1 + data[0] % 3;
-    std::vector<Column> columns = {Column::T_K, Column::P_bar};
-    for (Column c : salt_columns(grid.function)) columns.push_back(c);
+    std::vector<PointField> columns = {PointField::T_K, PointField::P_bar};
+    for (PointField c : salt_fields(grid.function)) columns.push_back(c);
 
     std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     bool complete = true;
     std::size_t values = 0;
-    for (Column column : columns) {
+    for (PointField column : columns) {
         const std::size_t end = rest.find('\n');
         const std::string_view list = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);

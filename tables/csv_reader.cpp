@@ -12,7 +12,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace karventolumis::batch {
+namespace karventolumis::tables {
 
 namespace {
 
@@ -438,4 +438,4 @@ record_done:
     return true;
 }
 
-}  // namespace karventolumis::batch
+}  // namespace karventolumis::tables

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace karventolumis::batch {
+namespace karventolumis::tables {
 
 inline constexpr std::size_t default_record_limit = 1024 * 1024;  // bytes, line end included
 
@@ -116,4 +116,4 @@ private:
     std::uint64_t cut_line_ = 0;     // the line where the quote opened
 };
 
-}  // namespace karventolumis::batch
+}  // namespace karventolumis::tables

@@ -21,7 +21,7 @@
 #include "tables/row_evaluation.h"
 #include "tables/table_columns.h"
 
-namespace karventolumis::batch {
+namespace karventolumis::tables {
 
 namespace {
 
@@ -134,7 +134,7 @@ bool Table::read_header(const CsvRecord& header, TableSummary& summary) {
         return false;
     }
     for (std::string_view field : header.fields) names_.emplace_back(trimmed(field));
-    if (names_.size() == 1 && !column_named(names_[0])) {
+    if (names_.size() == 1 && !field_named(names_[0])) {
         if (const std::optional<char> seen = separator_seen(names_[0], options_.separator)) {
             diagnostics_.message(
                 "line " + std::to_string(header.line) + ": the header " + shown(names_[0]) +
@@ -464,4 +464,4 @@ TableSummary run_csv_table(int input_fd, OutputBuffer& out, Diagnostics& diagnos
     return summary;
 }
 
-}  // namespace karventolumis::batch
+}  // namespace karventolumis::tables

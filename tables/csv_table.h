@@ -14,7 +14,7 @@
 #include "tables/output_buffer.h"
 #include "tables/table_columns.h"
 
-namespace karventolumis::batch {
+namespace karventolumis::tables {
 
 struct TableSummary {
     bool readable = true;          // false: the table as a whole could not be read (no rows out)
@@ -43,4 +43,4 @@ struct TableOptions {
 TableSummary run_csv_table(int input_fd, OutputBuffer& out, Diagnostics& diagnostics,
                            const TableOptions& options = {});
 
-}  // namespace karventolumis::batch
+}  // namespace karventolumis::tables

@@ -8,7 +8,7 @@
 #include <utility>
 #include <unistd.h>
 
-namespace karventolumis::batch {
+namespace karventolumis::tables {
 
 namespace {
 
@@ -95,4 +95,4 @@ void Diagnostics::clear_progress() {
 
 void Diagnostics::finish() { clear_progress(); }
 
-}  // namespace karventolumis::batch
+}  // namespace karventolumis::tables

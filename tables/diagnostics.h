@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace karventolumis::batch {
+namespace karventolumis::tables {
 
 // The progress line's count: "1200 rows", or with the rows expected "1200 of 5000 rows (24%)"
 // and, once some rows are done, the time left at the speed so far: ", about 1 min 20 s left".
@@ -52,4 +52,4 @@ private:
     std::chrono::steady_clock::time_point last_shown_;
 };
 
-}  // namespace karventolumis::batch
+}  // namespace karventolumis::tables

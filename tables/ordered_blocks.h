@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace karventolumis::batch {
+namespace karventolumis::tables {
 
 template <class Block>
 class OrderedBlocks {
@@ -120,4 +120,4 @@ private:
     std::vector<std::thread> threads_;  // last: started once the rest is in place
 };
 
-}  // namespace karventolumis::batch
+}  // namespace karventolumis::tables

@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace karventolumis::batch {
+namespace karventolumis::tables {
 
 void OutputBuffer::append_across_blocks(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -113,4 +113,4 @@ void append_echoed_field(OutputBuffer& out, std::string_view field, char separat
     append_csv_field(out, text, separator);
 }
 
-}  // namespace karventolumis::batch
+}  // namespace karventolumis::tables

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace karventolumis::batch {
+namespace karventolumis::tables {
 
 // The output cannot be written (a full disk, a closed file); what() says why.
 class OutputError : public std::runtime_error {
@@ -83,4 +83,4 @@ bool reads_as_formula(std::string_view field, bool decimal_comma);
 void append_echoed_field(OutputBuffer& out, std::string_view field, char separator,
                          bool escape_formulas, bool decimal_comma);
 
-}  // namespace karventolumis::batch
+}  // namespace karventolumis::tables

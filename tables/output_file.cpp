@@ -13,7 +13,7 @@
 
 #include "point_text/quoted_text.h"
 
-namespace karventolumis::batch {
+namespace karventolumis::tables {
 
 namespace {
 
@@ -251,4 +251,4 @@ std::string OutputFile::commit() {
     return {};
 }
 
-}  // namespace karventolumis::batch
+}  // namespace karventolumis::tables

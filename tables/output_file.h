@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace karventolumis::batch {
+namespace karventolumis::tables {
 
 class OutputFile {
 public:
@@ -52,4 +52,4 @@ private:
     std::string error_;
 };
 
-}  // namespace karventolumis::batch
+}  // namespace karventolumis::tables

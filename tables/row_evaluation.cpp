@@ -12,7 +12,7 @@
 #include "point_text/refusal_notes.h"
 #include "point_text/status_words.h"
 
-namespace karventolumis::batch {
+namespace karventolumis::tables {
 
 Co2Outcome evaluate_row(const Co2Conditions& point) {
     Co2Outcome outcome;
@@ -151,4 +151,4 @@ void append_malformed_columns(OutputBuffer& out, std::string_view problem,
     out.append(dialect.line_end());
 }
 
-}  // namespace karventolumis::batch
+}  // namespace karventolumis::tables

@@ -12,7 +12,7 @@
 #include "point_text/number_text.h"
 #include "point_text/point_reader.h"
 
-namespace karventolumis::batch {
+namespace karventolumis::tables {
 
 Co2Outcome evaluate_row(const Co2Conditions& point);
 
@@ -41,4 +41,4 @@ void append_malformed_columns(OutputBuffer& out, std::string_view problem,
                               std::span<const Extra> extras,
                               const TableDialect& dialect = plain_dialect());
 
-}  // namespace karventolumis::batch
+}  // namespace karventolumis::tables

@@ -1,8 +1,7 @@
 #pragma once
-// The columns of a batch table, by the names of its header, and which function reads
-// which: every row has function, a temperature (T_K or T_C) and a pressure (P_bar or
-// P_MPa), then the salt of its function. Names are matched without regard to case. The
-// names and rules are the text layer's table of a point's fields (point_text/point_fields.h).
+// The result columns of a table, and an earlier run's found in a header. The input columns
+// are the text layer's fields of a point (point_text/point_fields.h), by the same names and
+// rules; the one reader of a point (point_text/point_reader.h) reads them.
 
 #include <array>
 #include <cstddef>
@@ -12,24 +11,7 @@
 
 #include "point_text/point_fields.h"
 
-namespace karventolumis::batch {
-
-// The columns are the point's fields of the text layer, by the same names and rules.
-using Column = PointField;
-
-inline constexpr std::size_t column_count = point_field_count;
-
-inline constexpr std::string_view column_name(Column column) { return field_name(column); }
-
-inline constexpr bool same_name(std::string_view a, std::string_view b) {
-    return same_field_name(a, b);
-}
-
-inline std::optional<Column> column_named(std::string_view name) { return field_named(name); }
-
-inline std::span<const Column> salt_columns(int function) { return salt_fields(function); }
-
-inline bool is_salt_column(Column column) { return is_salt_field(column); }
+namespace karventolumis::tables {
 
 // Optional result columns, after note, in this order when asked for.
 enum class Extra { x_CO2, g_CO2_per_kg_water };
@@ -57,16 +39,16 @@ std::optional<ColumnSpan> earlier_results(const Names& names) {
     for (std::size_t begin = 1; begin + result_names.size() <= count; ++begin) {
         bool found = true;
         for (std::size_t i = 0; i < result_names.size() && found; ++i) {
-            found = same_name(result_names[i], names[begin + i]);
+            found = same_field_name(result_names[i], names[begin + i]);
         }
         if (!found) continue;
         std::size_t end = begin + result_names.size();
         for (std::string_view extra : extra_names) {
-            if (end < count && same_name(extra, names[end])) ++end;
+            if (end < count && same_field_name(extra, names[end])) ++end;
         }
         return ColumnSpan{begin, end};
     }
     return std::nullopt;
 }
 
-}  // namespace karventolumis::batch
+}  // namespace karventolumis::tables

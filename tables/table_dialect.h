@@ -10,7 +10,7 @@
 #include "model/co2_solubility.h"
 #include "point_text/status_words.h"
 
-namespace karventolumis::batch {
+namespace karventolumis::tables {
 
 class TableDialect {
 public:
@@ -51,4 +51,4 @@ inline const TableDialect& plain_dialect() {
     return dialect;
 }
 
-}  // namespace karventolumis::batch
+}  // namespace karventolumis::tables

@@ -12,7 +12,7 @@
 #include "tables/output_file.h"
 #include "tables/table_columns.h"
 
-namespace karventolumis::batch {
+namespace karventolumis::tables {
 
 namespace {
 
@@ -42,7 +42,7 @@ std::string read_table_options(std::string_view separator, bool decimal_comma,
     options.extras.clear();
     for (const std::string& name : extra_names_given) {
         const auto known = std::find_if(extra_names.begin(), extra_names.end(),
-                                        [&](std::string_view n) { return same_name(n, name); });
+                                        [&](std::string_view n) { return same_field_name(n, name); });
         if (known == extra_names.end()) {
             return "--extra: " + shown(name) + " is no extra column: x_CO2, g_CO2_per_kg_water";
         }
@@ -119,4 +119,4 @@ int evaluate_table_file(const std::string& path, const TableOptions& options,
     return status;
 }
 
-}  // namespace karventolumis::batch
+}  // namespace karventolumis::tables

@@ -13,7 +13,7 @@
 #include "tables/diagnostics.h"
 #include "tables/output_buffer.h"
 
-namespace karventolumis::batch {
+namespace karventolumis::tables {
 
 // Exit statuses of a table run.
 inline constexpr int table_read = 0;           // every row read and computed, whatever its status
@@ -55,4 +55,4 @@ std::string read_table_options(std::string_view separator, bool decimal_comma,
 int evaluate_table_file(const std::string& path, const TableOptions& options,
                         const std::string& output_path, int output_fd, Diagnostics& diagnostics);
 
-}  // namespace karventolumis::batch
+}  // namespace karventolumis::tables

@@ -12,21 +12,19 @@
 
 namespace karventolumis::web {
 
-using Field = PointField;
-
 // The columns of a result table, as the batch program writes them: the inputs in kelvin and
 // bar (the fields of the layer's table in the model's units), then the result columns of the
 // table engine. `note` says which limit a refused point crossed.
-inline constexpr std::size_t input_column_count = static_cast<std::size_t>(Field::SO4) + 1;
+inline constexpr std::size_t input_column_count = static_cast<std::size_t>(PointField::SO4) + 1;
 
-inline constexpr std::array<std::string_view, input_column_count + batch::result_names.size()>
+inline constexpr std::array<std::string_view, input_column_count + tables::result_names.size()>
     table_columns = [] {
-        std::array<std::string_view, input_column_count + batch::result_names.size()> columns{};
+        std::array<std::string_view, input_column_count + tables::result_names.size()> columns{};
         for (std::size_t c = 0; c < input_column_count; ++c) {
-            columns[c] = field_name(static_cast<Field>(c));
+            columns[c] = field_name(static_cast<PointField>(c));
         }
-        for (std::size_t r = 0; r < batch::result_names.size(); ++r) {
-            columns[input_column_count + r] = batch::result_names[r];
+        for (std::size_t r = 0; r < tables::result_names.size(); ++r) {
+            columns[input_column_count + r] = tables::result_names[r];
         }
         return columns;
     }();

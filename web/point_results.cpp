@@ -198,15 +198,15 @@ std::string result_csv(std::span<const PointInput> points, std::span<const Co2Ou
     for (std::size_t i = 0; i < points.size(); ++i) {
         const PointInput& p = points[i];
         for (std::size_t c = 0; c < p.column_texts.size(); ++c) {
-            batch::append_csv_field(out, c == 1 && celsius ? p.T_text : c == 2 && mpa ? p.P_text : p.column_texts[c]);
+            tables::append_csv_field(out, c == 1 && celsius ? p.T_text : c == 2 && mpa ? p.P_text : p.column_texts[c]);
             out += ',';
         }
         const Co2Outcome& o = outcomes[i];
         if (o.status == Co2Status::Ok) out += shortest_text(o.molality);
         out += ',';
-        batch::append_csv_field(out, status_text(o));
+        tables::append_csv_field(out, status_text(o));
         out += ',';
-        batch::append_csv_field(out, refusal_note(o.refusal, points[i].units));
+        tables::append_csv_field(out, refusal_note(o.refusal, points[i].units));
         out += '\n';
     }
     return out;

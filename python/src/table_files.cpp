@@ -28,22 +28,22 @@ int evaluate_table_file(const std::string& path, const std::string& separator,
     // Every message names the program and the file; the engine's own name the line and
     // the column.
     constexpr std::size_t longest_shown_path = 1024;
-    batch::Diagnostics diagnostics(
+    tables::Diagnostics diagnostics(
         error_fd, program + ": " +
                       (path == "-" ? std::string("standard input")
                                    : karventolumis::escaped(path, longest_shown_path)) +
                       ": ");
-    batch::TableOptions options;
+    tables::TableOptions options;
     options.record_limit = record_limit;
     options.escape_formulas = escape_formulas;
     if (const std::string error =
-            batch::read_table_options(separator, decimal_comma, extras, options);
+            tables::read_table_options(separator, decimal_comma, extras, options);
         !error.empty()) {
         diagnostics.message(error);
-        return batch::table_not_done;
+        return tables::table_not_done;
     }
     const py::gil_scoped_release unlocked;
-    return batch::evaluate_table_file(path, options, output_path, output_fd, diagnostics);
+    return tables::evaluate_table_file(path, options, output_path, output_fd, diagnostics);
 }
 
 }  // namespace
@@ -60,12 +60,12 @@ PYBIND11_MODULE(_tables, module) {
         for (std::string_view name : list) out.append(std::string(name));
         return py::tuple(out);
     };
-    module.attr("RESULT_COLUMNS") = names(batch::result_names);
-    module.attr("EXTRA_COLUMNS") = names(batch::extra_names);
+    module.attr("RESULT_COLUMNS") = names(tables::result_names);
+    module.attr("EXTRA_COLUMNS") = names(tables::extra_names);
     module.def(
         "earlier_results",
         [](const std::vector<std::string>& names) -> py::object {
-            const auto found = batch::earlier_results(names);
+            const auto found = tables::earlier_results(names);
             if (!found) return py::none();
             return py::make_tuple(found->begin, found->end);
         },
@@ -76,7 +76,7 @@ PYBIND11_MODULE(_tables, module) {
     module.def("evaluate_table_file", &evaluate_table_file, py::arg("path"),
                py::arg("separator") = ",", py::arg("decimal_comma") = false,
                py::arg("extras") = std::vector<std::string>{},
-               py::arg("record_limit") = batch::default_record_limit,
+               py::arg("record_limit") = tables::default_record_limit,
                py::arg("escape_formulas") = false, py::arg("output_path") = std::string(),
                py::arg("output_fd") = 1, py::arg("error_fd") = 2,
                py::arg("program") = "karventolumis",
@@ -88,31 +88,31 @@ PYBIND11_MODULE(_tables, module) {
                "malformed, 2 not done). The GIL is released while the table runs.");
     // The engine's way of writing a file, for the files the package writes itself (a
     // workbook): the same temporary, rename and rules as the tables'.
-    py::class_<batch::OutputFile>(module, "OutputFile",
+    py::class_<tables::OutputFile>(module, "OutputFile",
                                   "A file written through a temporary beside it, which "
                                   "replaces it only at commit(); see docs/python.md.")
         .def(py::init([](const std::string& path, bool named) {
-                 auto file = std::make_unique<batch::OutputFile>(
-                     path, named ? batch::OutputFile::Temporary::named
-                                 : batch::OutputFile::Temporary::unnamed_if_possible);
+                 auto file = std::make_unique<tables::OutputFile>(
+                     path, named ? tables::OutputFile::Temporary::named
+                                 : tables::OutputFile::Temporary::unnamed_if_possible);
                  if (file->fd() < 0) throw py::value_error(file->error());
                  return file;
              }),
              py::arg("path"), py::arg("named_temporary") = false,
              "Opens the output for `path`; ValueError with the message when it cannot be.")
-        .def_property_readonly("fd", &batch::OutputFile::fd,
+        .def_property_readonly("fd", &tables::OutputFile::fd,
                                "The file descriptor to write to; -1 once committed or discarded.")
-        .def_property_readonly("direct", &batch::OutputFile::direct,
+        .def_property_readonly("direct", &tables::OutputFile::direct,
                                "True when the target is no regular file and written directly.")
         .def(
             "commit",
-            [](batch::OutputFile& file) {
+            [](tables::OutputFile& file) {
                 if (const std::string error = file.commit(); !error.empty()) {
                     throw py::value_error(error);
                 }
             },
             "The written file in place of the target; ValueError with the message when it "
             "cannot be.")
-        .def("discard", &batch::OutputFile::discard,
+        .def("discard", &tables::OutputFile::discard,
              "The temporary removed, the target left as it was.");
 }

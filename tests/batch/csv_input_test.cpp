@@ -197,7 +197,7 @@ private:
     std::thread writer_;
 };
 
-std::vector<std::string> fields(const batch::CsvRecord& record) {
+std::vector<std::string> fields(const tables::CsvRecord& record) {
     return {record.fields.begin(), record.fields.end()};
 }
 
@@ -221,8 +221,8 @@ class ByteOrderMark : public ::testing::TestWithParam<MarkCase> {};
 TEST_P(ByteOrderMark, IsRecognisedHoweverItArrives) {
     PipeInput input;
     input.write_pieces(GetParam().pieces);
-    batch::CsvReader reader(input.fd());
-    batch::CsvRecord record;
+    tables::CsvReader reader(input.fd());
+    tables::CsvRecord record;
     ASSERT_TRUE(reader.next(record));
     EXPECT_EQ(fields(record), GetParam().first_record);
     EXPECT_FALSE(reader.next(record));
@@ -239,14 +239,14 @@ TEST(CsvInput, FieldBeginningWithTheMarkReadsBackWhole) {
     ASSERT_NE(file, nullptr);
     const int fd = ::fileno(file);
     {
-        batch::OutputBuffer out(fd);
-        batch::append_csv_field(out, "\xEF\xBB\xBFT_K");
+        tables::OutputBuffer out(fd);
+        tables::append_csv_field(out, "\xEF\xBB\xBFT_K");
         out.append(",P_bar\n");
         out.flush();
     }
     ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
-    batch::CsvReader reader(fd);
-    batch::CsvRecord record;
+    tables::CsvReader reader(fd);
+    tables::CsvRecord record;
     ASSERT_TRUE(reader.next(record));
     EXPECT_EQ(fields(record), (std::vector<std::string>{"\xEF\xBB\xBFT_K", "P_bar"}));
     std::fclose(file);
@@ -292,7 +292,7 @@ class LineReading : public ::testing::TestWithParam<LineCase> {};
 TEST_P(LineReading, QuickPassAndByteLoopAgree) {
     const LineCase& c = GetParam();
     struct Read {
-        batch::CsvRecord record;
+        tables::CsvRecord record;
         std::vector<std::string> fields;
         std::string text;
         std::vector<std::string> next;  // the record after it
@@ -301,13 +301,13 @@ TEST_P(LineReading, QuickPassAndByteLoopAgree) {
     const auto read = [](std::vector<std::string> pieces) {
         PipeInput input;
         input.write_pieces(std::move(pieces));
-        batch::CsvReader reader(input.fd());
+        tables::CsvReader reader(input.fd());
         Read r;
         EXPECT_TRUE(reader.next(r.record));  // the header
         EXPECT_TRUE(reader.next(r.record));
         r.fields = fields(r.record);
         r.text = std::string(r.record.text);
-        batch::CsvRecord next;
+        tables::CsvRecord next;
         EXPECT_TRUE(reader.next(next));
         r.next = fields(next);
         r.next_line = next.line;
@@ -384,8 +384,8 @@ std::vector<ReadRecord> read_records(const std::string& input, char separator, s
     const int fd = ::fileno(file);
     EXPECT_EQ(::write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
     EXPECT_EQ(::lseek(fd, 0, SEEK_SET), 0);
-    batch::CsvReader reader(fd, limit, separator);
-    batch::CsvRecord record;
+    tables::CsvReader reader(fd, limit, separator);
+    tables::CsvRecord record;
     std::vector<ReadRecord> records;
     while (reader.next(record)) {
         ReadRecord r{record.line, {}, record.quoted, record.has_error, record.error.field,
@@ -437,9 +437,9 @@ TEST(CsvInput, QuickPassTakesNothingPastTheBytesReadOrTheRoom) {
     std::size_t compared = 0;
     for (std::size_t shift = 0; shift < 40; ++shift) {
         const std::string input = "h" + std::string(shift, 'h') + "\n" + body + std::string(shift % 20 + 1, 'x');
-        for (std::size_t limit : {batch::default_record_limit, std::size_t{48}, std::size_t{33},
+        for (std::size_t limit : {tables::default_record_limit, std::size_t{48}, std::size_t{33},
                                   std::size_t{32}, std::size_t{17}, std::size_t{16}}) {
-            if (shift % 8 != 0 && limit != batch::default_record_limit) continue;
+            if (shift % 8 != 0 && limit != tables::default_record_limit) continue;
             const std::vector<ReadRecord> quick = read_records(input, ',', limit);
             const std::vector<ReadRecord> byte_loop =
                 read_records(commas_and_semicolons_swapped(input), ';', limit);
@@ -457,8 +457,8 @@ TEST(CsvInput, QuickPassTakesNothingPastTheBytesReadOrTheRoom) {
 TEST(CsvInput, NonBlockingInputIsWaitedFor) {
     PipeInput input(/*non_blocking=*/true);
     input.write_pieces({"a,b\n", "c,d\n"}, std::chrono::milliseconds(50));
-    batch::CsvReader reader(input.fd());
-    batch::CsvRecord record;
+    tables::CsvReader reader(input.fd());
+    tables::CsvRecord record;
     ASSERT_TRUE(reader.next(record));
     EXPECT_EQ(fields(record), (std::vector<std::string>{"a", "b"}));
     ASSERT_TRUE(reader.next(record));

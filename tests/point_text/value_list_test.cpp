@@ -12,7 +12,7 @@
 
 #include "point_text/decimal_range.h"
 
-namespace karventolumis::batch {
+namespace karventolumis {
 namespace {
 
 // The double of a typed decimal, by the standard library's own correctly rounded reading.
@@ -123,4 +123,4 @@ INSTANTIATE_TEST_SUITE_P(Table, BadValueList, ::testing::ValuesIn(bad_lists),
                          });
 
 }  // namespace
-}  // namespace karventolumis::batch
+}  // namespace karventolumis

@@ -37,7 +37,7 @@ TEST(Diagnostics, MessageWaitsForAFullNonBlockingStandardError) {
             received.append(buffer, static_cast<std::size_t>(n));
         }
     });
-    batch::Diagnostics(ends[1]).message("the message");
+    tables::Diagnostics(ends[1]).message("the message");
     ::close(ends[1]);
     reader.join();
     ::close(ends[0]);
@@ -66,7 +66,7 @@ const ProgressCase progress_cases[] = {
 
 TEST(Diagnostics, ProgressCountAndTimeLeft) {
     for (const ProgressCase& c : progress_cases) {
-        EXPECT_EQ(batch::progress_text(c.rows, c.total, std::chrono::duration<double>(c.seconds)),
+        EXPECT_EQ(tables::progress_text(c.rows, c.total, std::chrono::duration<double>(c.seconds)),
                   c.text)
             << c.name;
     }

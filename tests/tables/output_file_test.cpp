@@ -21,7 +21,7 @@
 namespace karventolumis {
 namespace {
 
-using batch::OutputFile;
+using tables::OutputFile;
 
 class OutputFileTest : public ::testing::Test {
 protected:
