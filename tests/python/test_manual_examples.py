@@ -42,8 +42,14 @@ def blocks(name, languages):
 @pytest.fixture
 def scratch(tmp_path, monkeypatch):
     """A scratch folder as the working directory, with build/ and examples/ in it."""
-    build = pathlib.Path(os.environ.get("PYTHONPATH", "build/python").split(os.pathsep)[0])
-    (tmp_path / "build").symlink_to(build.resolve().parent)
+    # The build tree: the batch program's folder where it is given (also when the package
+    # is a wheel's, installed elsewhere), else the parent of the package on PYTHONPATH.
+    if BATCH:
+        build_tree = pathlib.Path(BATCH).resolve().parent
+    else:
+        package = os.environ.get("PYTHONPATH", "build/python").split(os.pathsep)[0]
+        build_tree = pathlib.Path(package).resolve().parent
+    (tmp_path / "build").symlink_to(build_tree)
     (tmp_path / "examples").symlink_to(SOURCE / "examples")
     monkeypatch.chdir(tmp_path)
     monkeypatch.setenv("MPLBACKEND", "Agg")
