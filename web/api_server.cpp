@@ -88,9 +88,10 @@ HttpResponse post_co2(const HttpRequest& req) {
     const PointsRequest& points = std::get<PointsRequest>(request);
     ComputePool::let_short_tasks_run();
     const auto outcomes = evaluate_in_turns(points.points);
+    const auto saturations = evaluate_saturations(points.points);
     return response(200,
-                    points.is_array ? results_json(points.points, outcomes, points.malformed)
-                                    : result_json(points.points[0], outcomes[0]),
+                    points.is_array ? results_json(points.points, outcomes, points.malformed, saturations)
+                                    : result_json(points.points[0], outcomes[0], saturations[0]),
                     json_type);
 }
 
@@ -111,12 +112,13 @@ HttpResponse get_curve(const RequestTarget& target) {
     if (auto* error = std::get_if<RequestError>(&curve)) return refusal_response(*error);
     const CurvePoints& c = std::get<CurvePoints>(curve);
     const auto outcomes = evaluate_points(c.points);
+    const auto saturations = evaluate_saturations(c.points);
     if (format == "csv") {
-        HttpResponse res = response(200, result_csv(c.points, outcomes), "text/csv; charset=utf-8");
+        HttpResponse res = response(200, result_csv(c.points, outcomes, saturations), "text/csv; charset=utf-8");
         res.set(http::field::content_disposition, "attachment; filename=\"co2_curve.csv\"");
         return res;
     }
-    return response(200, curve_json(c, outcomes), json_type);
+    return response(200, curve_json(c, outcomes, saturations), json_type);
 }
 
 HttpResponse post_convert(const HttpRequest& req) {
