@@ -273,30 +273,29 @@ std::string result_csv(std::span<const PointInput> points, std::span<const Co2Ou
     // The points of one table ask one question (a curve's do).
     const bool saturation = !points.empty() && points[0].saturation;
     constexpr std::size_t pressure_column = static_cast<std::size_t>(PointField::P_bar);
-    constexpr std::size_t result_column = input_column_count;
+    constexpr std::size_t result_column = input_column_count;  // m_CO2
+    // A table of saturation pressures has the target in the place of the pressure, and the
+    // pressure in the place of the molality, as the batch program's grid writes them.
     for (std::size_t c = 0; c < table_columns.size(); ++c) {
-        if (saturation && c == pressure_column) continue;
-        if (saturation && c == result_column) {
-            out += ',';
-            out += target_field.name;
-            out += ",P_bar";
-            continue;
-        }
         if (c) out += ',';
-        out += c == 1 && celsius ? "T_C" : c == 2 && mpa ? "P_MPa" : table_columns[c];
+        out += c == 1 && celsius                        ? std::string_view("T_C")
+               : saturation && c == pressure_column   ? target_field.name
+               : c == 2 && mpa                        ? std::string_view("P_MPa")
+               : saturation && c == result_column     ? field_name(PointField::P_bar)
+                                                      : table_columns[c];
     }
     out += '\n';
     for (std::size_t i = 0; i < points.size(); ++i) {
         const PointInput& p = points[i];
         for (std::size_t c = 0; c < p.column_texts.size(); ++c) {
-            if (saturation && c == pressure_column) continue;
-            tables::append_csv_field(out, c == 1 && celsius ? p.T_text : c == 2 && mpa ? p.P_text : p.column_texts[c]);
+            tables::append_csv_field(out, c == 1 && celsius                      ? p.T_text
+                                          : saturation && c == pressure_column ? p.target_text
+                                          : c == 2 && mpa                      ? p.P_text
+                                                                               : p.column_texts[c]);
             out += ',';
         }
         if (saturation) {
             const Co2SaturationOutcome& o = saturations[i];
-            tables::append_csv_field(out, p.target_text);
-            out += ',';
             if (o.status == Co2SaturationStatus::Ok) out += shortest_text(o.P_bar);
             out += ',';
             tables::append_csv_field(out, status_text(o));

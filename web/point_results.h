@@ -69,8 +69,9 @@ std::string curve_json(const CurvePoints& curve, std::span<const Co2Outcome> out
 // status,note and one row per point; lines end in LF, a field with a comma or a quote is
 // quoted. Points given in degrees Celsius or MPa (all in the same units, as a curve's)
 // write T_C or P_MPa with their texts as given, which the batch program reads as the same
-// doubles. A table of the inverse question has no pressure column: its inputs are followed
-// by m_CO2 (the target as given), then P_bar, status and note.
+// doubles. A table of the inverse question has the target m_CO2 (as given) in the place of
+// the pressure and P_bar in the place of the molality, as the batch program's grid: the
+// header function,T_K,m_CO2,m_NaCl,...,SO4,P_bar,status,note.
 std::string result_csv(std::span<const PointInput> points, std::span<const Co2Outcome> outcomes,
                        std::span<const Co2SaturationOutcome> saturations = {});
 

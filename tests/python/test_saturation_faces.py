@@ -158,5 +158,6 @@ def test_a_curve_of_the_saturation_pressure_against_the_target(server):
     assert P == list(expected)
     with urllib.request.urlopen(f"{server}/api/curve?{query}&format=csv", timeout=30) as answer:
         lines = answer.read().decode().splitlines()
-    assert lines[0] == "function,T_K,m_NaCl,salinity_permil,Na,K,Mg,Ca,Cl,SO4,m_CO2,P_bar,status,note"
+    assert lines[0] == "function,T_K,m_CO2,m_NaCl,salinity_permil,Na,K,Mg,Ca,Cl,SO4,P_bar,status,note"
+    assert [line.split(",")[2] for line in lines[1:]] == curve["x"]
     assert [line.split(",")[11] for line in lines[1:]] == [repr(p) for p in P]
