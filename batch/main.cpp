@@ -143,6 +143,8 @@ Status:
 
   hydrate: in the CO2 hydrate field; refused likewise.
 
+  target: a saturation pressure not answered (see Saturation pressures).
+
   M<number> <message>: where the console stops with a math error, such as
   "M6103 floating-point error: divide by zero".
 
@@ -165,6 +167,25 @@ otherwise):
 
   g_CO2_per_kg_water: grams of dissolved CO2 per kg of water,
   m_CO2 x 44.009.
+
+Saturation pressures:
+  A table with a column m_CO2 and no pressure column asks the inverse
+  question: at what pressure is a solution holding m_CO2 mol/kg of CO2
+  saturated (below it, CO2 comes out of solution)? Each row has a function,
+  a temperature, m_CO2 and the salt of its function, and is answered with
+  P_bar, status and note; with --pressure-unit MPa with P_MPa, the same
+  digits with the decimal point moved, so that the table read again gives
+  the same pressure. P is the highest pressure at which the solution is
+  saturated, searched down from the top of the range, to the last bit: at
+  P the molality is at or above m_CO2, at the double below it under. The
+  status is ok, range, vapour, hydrate or a math stop as above, or target:
+  m_CO2 at or below 0, or above the solubility at the highest pressure of
+  the range (the note names it). Such a table written by this program and
+  read again has a pressure column: it is then a table of solubilities, its
+  m_CO2 column echoed, and the status and note behind the pressure are the
+  earlier run's, replaced. With --grid, --m_CO2 LIST in the place of the
+  pressure option makes a grid of saturation pressures. --extra is for
+  solubilities only.
 
 Grid:
   With --grid the rows are made from values instead of read. Give --function
@@ -211,7 +232,9 @@ Examples:
   karventolumis-batch --grid --function 1 --T_C 0:90:5 --P_MPa 1,10 --m_NaCl 0
 
   karventolumis-batch --grid --function 1,2 --m_NaCl 0,2 --salinity_permil 35
-      --T_K 300 --P_bar 1:500:1)";
+      --T_K 300 --P_bar 1:500:1
+
+  karventolumis-batch --grid --function 1 --T_C 60 --m_NaCl 1 --m_CO2 0.1:1.5:0.1)";
 
 // A file name or a grid option is shown whole unless it is absurdly long.
 constexpr std::size_t longest_shown_argument = 1024;
