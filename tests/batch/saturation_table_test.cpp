@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstddef>
 #include <fstream>
 #include <limits>
@@ -245,10 +246,15 @@ std::string random_table(int count) {
     return table;
 }
 
-// Enough rows for two blocks of a table read by several threads.
-constexpr int random_points = 9000;
+// Enough rows for two blocks of a table read by several threads; the sweep of
+// bench/saturation_batch_sweep.sh asks for more through KARVENTOLUMIS_SATURATION_POINTS.
+int random_point_count() {
+    const char* const asked = std::getenv("KARVENTOLUMIS_SATURATION_POINTS");
+    return asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : 9000;
+}
 
 TEST(SaturationTable, RandomPointsOfTheThreeSolutions) {
+    const int random_points = random_point_count();
     const std::string table = random_table(random_points);
     const testing::ProgramRun run = run_batch({"--threads", "1", "-"}, table);
     ASSERT_EQ(run.exit_status, 0) << run.standard_error;
