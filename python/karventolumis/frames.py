@@ -5,9 +5,13 @@ import numpy as np
 from . import _core, _tables
 from ._arguments import thread_count
 from ._parallel import run
+from .saturation import _BRINE as _SATURATION_BRINE
+from .saturation import _NACL as _SATURATION_NACL
+from .saturation import _SEAWATER as _SATURATION_SEAWATER
 from .solubility import BRINE, NACL, SEAWATER, refusal_notes, status_words
 
 _SOLUTIONS = {1: NACL, 2: SEAWATER, 3: BRINE}
+_SATURATIONS = {1: _SATURATION_NACL, 2: _SATURATION_SEAWATER, 3: _SATURATION_BRINE}
 # The batch program's result columns, from its table engine.
 RESULT_COLUMNS = _tables.RESULT_COLUMNS
 
@@ -61,6 +65,12 @@ def evaluate(frame, *, threads=1):
         it: the results then come last, and the frame has two columns of that name
         (``result['note']`` gives both; ``result.iloc[:, -1]`` is the result's).
 
+        A frame with a column ``m_CO2`` and no pressure column asks, as the batch program's
+        table does, for the pressure at which each row's solution holding m_CO2 mol/kg is
+        saturated: its results are ``P_bar`` (NaN unless ok), ``status`` (as above, or
+        'target' for an m_CO2 that cannot be answered) and ``note``, after the input's
+        columns.
+
     Raises
     ------
     TypeError
@@ -88,6 +98,8 @@ def evaluate(frame, *, threads=1):
         raise MissingColumn(missing)
     temperature = next(_core.field_name(label) for label in labels
                        if label is not None and _core.field_name(label) in ("T_K", "T_C"))
+    if "m_CO2" in values:
+        return _saturation_results(frame, functions, values, notes, temperature, workers)
     pressure = next(_core.field_name(label) for label in labels
                     if label is not None and _core.field_name(label) in ("P_bar", "P_MPa"))
 
@@ -124,6 +136,39 @@ def evaluate(frame, *, threads=1):
     result = frame.drop(columns=frame.columns[begin:end]).copy()
     for offset, (name, column) in enumerate(new.items()):
         result.insert(begin + offset, name, column, allow_duplicates=True)
+    return result
+
+
+def _saturation_results(frame, functions, values, notes, temperature, workers):
+    """The frame with P_bar, status and note: the saturation pressure of each row's
+    question, its target m_CO2, as the batch program answers a table without pressure."""
+    rows = len(frame)
+    pressure = np.full(rows, np.nan)
+    codes = np.full(rows, _core.CODE_MALFORMED, dtype=np.uint8)
+    salts = {}
+    for function, (_, ufunc, names) in _SATURATIONS.items():
+        at = np.flatnonzero(functions == function)
+        if at.size == 0:
+            continue
+        inputs = [values[name][at] for name in ("T_K", "m_CO2", *names)]
+        pressure[at], codes[at] = run(ufunc, inputs, at.shape, workers)
+        salts[function] = names
+    status = np.full(rows, "ok", dtype=object)
+    note = np.full(rows, "", dtype=object)
+    # The words of the rows without an answer, one at a time: the library's, in the units
+    # of the frame's temperature.
+    for row in np.flatnonzero(codes != _core.CODE_OK):
+        function = int(functions[row])
+        if function == 0:
+            status[row], note[row] = "malformed", notes[row]
+            continue
+        kind = _SATURATIONS[function][0]
+        salt = [float(values[name][row]) for name in salts[function]]
+        status[row], note[row] = _core.saturation_words(
+            kind, float(values["T_K"][row]), float(values["m_CO2"][row]), salt, temperature)
+    result = frame.copy()
+    for name, column in (("P_bar", pressure), ("status", status), ("note", note)):
+        result.insert(len(result.columns), name, column, allow_duplicates=True)
     return result
 
 

@@ -33,16 +33,28 @@ Outcome read_texts(const std::vector<std::string_view>& names, const std::vector
 
 double kelvin(std::string_view text) { return parse_decimal(text).value; }
 
+// A row with a problem, and the problem the reader is to name first.
+struct ProblemCase {
+    const char* name;
+    std::vector<std::string_view> texts;
+    std::size_t field;
+    PointProblemKind kind;
+    const char* words;
+    bool about_target = false;
+};
+
+void expect_problem(const ProblemCase& c, const std::optional<PointProblem>& problem) {
+    ASSERT_TRUE(problem) << c.name;
+    EXPECT_EQ(problem->field, c.field) << c.name;
+    EXPECT_EQ(problem->kind, c.kind) << c.name;
+    EXPECT_EQ(problem->words, c.words) << c.name;
+    EXPECT_EQ(problem->about_target, c.about_target) << c.name;
+    EXPECT_EQ(subject_name(*problem) == "m_CO2", c.about_target) << c.name;
+}
+
 TEST(PointReader, NamesTheFirstProblemOfARowInOneOrder) {
     const std::vector<std::string_view> table = {"function", "T_C", "P_MPa", "m_NaCl", "Na"};
-    struct Case {
-        const char* name;
-        std::vector<std::string_view> texts;
-        std::size_t field;
-        PointProblemKind kind;
-        const char* words;
-    };
-    const Case cases[] = {
+    const ProblemCase cases[] = {
         {"no function", {" ", "x", "y", "z", ""}, 0, PointProblemKind::NoValue, "no value"},
         {"no such function before every other field", {"4", "x", "y", "z", ""}, 0,
          PointProblemKind::NotAFunction, "\"4\" is no function: 1, 2 or 3"},
@@ -57,13 +69,7 @@ TEST(PointReader, NamesTheFirstProblemOfARowInOneOrder) {
         {"another function's salt with a value", {"1", "25", "10", "1", "0.5"}, 4,
          PointProblemKind::NotRead, "function 1 does not read Na; leave it empty"},
     };
-    for (const Case& c : cases) {
-        const Outcome o = read_texts(table, c.texts);
-        ASSERT_TRUE(o.problem) << c.name;
-        EXPECT_EQ(o.problem->field, c.field) << c.name;
-        EXPECT_EQ(o.problem->kind, c.kind) << c.name;
-        EXPECT_EQ(o.problem->words, c.words) << c.name;
-    }
+    for (const ProblemCase& c : cases) expect_problem(c, read_texts(table, c.texts).problem);
 }
 
 TEST(PointReader, TakesAnotherFunctionsSaltEmptyOrZeroInAnySpelling) {
@@ -217,15 +223,7 @@ TEST(PointReader, StatesTheInverseQuestionByItsNames) {
 
 TEST(PointReader, ReadsTheSaturationPointInTheForwardPointsOrder) {
     const std::vector<std::string_view> table = {"function", "T_C", "m_CO2", "m_NaCl", "Na"};
-    struct Case {
-        const char* name;
-        std::vector<std::string_view> texts;
-        std::size_t field;
-        PointProblemKind kind;
-        const char* words;
-        bool about_target;
-    };
-    const Case cases[] = {
+    const ProblemCase cases[] = {
         {"no function", {"", "x", "y", "z", ""}, 0, PointProblemKind::NoValue, "no value", false},
         {"a missing salt column before the numbers", {"3", "x", "y", "", "1"}, 0,
          PointProblemKind::MissingField, "function 3 needs a column K", false},
@@ -241,15 +239,7 @@ TEST(PointReader, ReadsTheSaturationPointInTheForwardPointsOrder) {
         {"another function's salt with a value", {"1", "25", "1", "1", "0.5"}, 4,
          PointProblemKind::NotRead, "function 1 does not read Na; leave it empty", false},
     };
-    for (const Case& c : cases) {
-        const Question q = read_question(table, c.texts);
-        ASSERT_TRUE(q.problem) << c.name;
-        EXPECT_EQ(q.problem->field, c.field) << c.name;
-        EXPECT_EQ(q.problem->kind, c.kind) << c.name;
-        EXPECT_EQ(q.problem->words, c.words) << c.name;
-        EXPECT_EQ(q.problem->about_target, c.about_target) << c.name;
-        EXPECT_EQ(subject_name(*q.problem) == "m_CO2", c.about_target) << c.name;
-    }
+    for (const ProblemCase& c : cases) expect_problem(c, read_question(table, c.texts).problem);
 }
 
 TEST(PointReader, LeavesTheTargetsRefusalsToTheLibrary) {
