@@ -288,4 +288,61 @@ Co2PressureRange valid_pressure_range(double T_K, const Solution& solution) noex
     return range;
 }
 
+Co2TemperatureRange valid_temperature_range(double P_bar, const Solution& solution) noexcept {
+    EvaluationScope scope;
+    Co2TemperatureRange range;
+    range.lowest = no_pressure;
+    range.highest = no_pressure;
+    bool stopped = false;
+    const auto check = [&](double T) {
+        const Co2Outcome o = check_co2_outcome_in(scope, Co2Conditions{T, P_bar, solution});
+        if (o.status == Co2Status::MathStop && !stopped) {
+            stopped = true;
+            range.status = Co2Status::MathStop;
+            range.stop_number = o.stop_number;
+            range.stop_message = o.stop_message;
+        }
+        return o;
+    };
+    const auto refuse = [&](const Co2Outcome& o) {
+        range.status = o.status;
+        range.refusal = o.refusal;
+        scope.raised_exceptions_final();
+        return range;
+    };
+    // At 400 K only the pressure and the salt can be out of the range.
+    const Co2Outcome probe = check(400.0);
+    if (probe.status == Co2Status::Range) return refuse(probe);
+    if (stopped) {
+        scope.raised_exceptions_final();
+        return range;
+    }
+    // The vapour check refuses every temperature from the first it refuses up to the top of
+    // the range, where the range check takes over; below 293 K the hydrate check comes
+    // after it, so a temperature it refuses is not one the vapour check refuses.
+    const double coldest = next_up(lowest_temperature_K);
+    const Co2Outcome at_coldest = check(coldest);
+    if (at_coldest.status == Co2Status::Vapor) return refuse(at_coldest);
+    const double above_highest = end_of_run(coldest, highest_temperature_K, [&](double T) {
+        const Co2Status s = check(T).status;
+        return s != Co2Status::Vapor && s != Co2Status::Range;
+    });
+    const double highest = next_down(above_highest);
+    const Co2Outcome at_highest = check(highest);
+    if (at_highest.status == Co2Status::Hydrate) return refuse(at_highest);
+    // The hydrate check refuses every temperature from the bottom of the range up to the
+    // first it admits; 272.5 K itself is the range's.
+    const double lowest = at_coldest.status == Co2Status::Ok
+                              ? coldest
+                              : end_of_run(lowest_temperature_K, highest, [&](double T) {
+                                    return check(T).status != Co2Status::Ok;
+                                });
+    if (!stopped) {
+        range.lowest = lowest;
+        range.highest = highest;
+    }
+    scope.raised_exceptions_final();
+    return range;
+}
+
 }  // namespace karventolumis
