@@ -484,7 +484,7 @@ struct TemperatureRangeCase {
 const TemperatureRangeCase temperature_range_cases[] = {
     {"one_bar_ends_at_boiling", 1.0, water, InputRefusal::Range, InputRefusal::Vapor},
     {"hundredth_of_a_bar", 0.01, NaClSolution{1.0}, InputRefusal::Range, InputRefusal::Vapor},
-    {"twenty_bar_above_the_hydrate", 20.0, NaClSolution{1.0}, InputRefusal::Hydrate, InputRefusal::Range},
+    {"twenty_bar_between_hydrate_and_boiling", 20.0, NaClSolution{1.0}, InputRefusal::Hydrate, InputRefusal::Vapor},
     {"hydrate_near_its_middle_branch", 60.0, Seawater{35.0f}, InputRefusal::Hydrate, InputRefusal::Range},
     {"high_pressure_brine", 1500.0, Brine{1.0, 0.1, 0.2, 0.2, 1.8, 0.1}, InputRefusal::Hydrate, InputRefusal::Range},
     {"just_below_the_top", down(2001.0), water, InputRefusal::Hydrate, InputRefusal::Range},
@@ -511,19 +511,25 @@ INSTANTIATE_TEST_SUITE_P(Saturation, ValidTemperatures, testing::ValuesIn(temper
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ValidTemperatures, EndsAtTheVapourAndHydratePressures) {
-    // 1 bar: water boils near 372.8 K; 20 bar: hydrate up to about 277 K at this salt.
+    // 1 bar: water boils near 372.8 K; 20 bar: hydrate up to about 277 K at this salt, and
+    // water boils near 485 K.
     const Co2TemperatureRange one = valid_temperature_range(1.0, water);
     EXPECT_EQ(one.lowest, up(lowest_temperature_K));
-    EXPECT_LE(water_vapor_pressure(one.highest), 1.0);
-    EXPECT_GT(water_vapor_pressure(up(one.highest)), 1.0);
+    EXPECT_LT(water_vapor_pressure(one.highest), 1.0);
+    EXPECT_GE(water_vapor_pressure(up(one.highest)), 1.0);
     const Co2TemperatureRange twenty = valid_temperature_range(20.0, NaClSolution{1.0});
-    EXPECT_EQ(twenty.highest, down(highest_temperature_K));
     EXPECT_GT(twenty.lowest, 275.0);
     EXPECT_LT(twenty.lowest, 283.0);
-    // Above the hydrate pressure at 293 K every temperature up to it is refused.
-    const Co2TemperatureRange top = valid_temperature_range(down(2001.0), water);
-    EXPECT_EQ(top.lowest, hydrate_pressure(hydrate_temperature_K) < down(2001.0) ? up(hydrate_temperature_K)
-                                                                                 : up(lowest_temperature_K));
+    EXPECT_LE(hydrate_pressure(down(twenty.lowest)), 20.0);
+    EXPECT_GT(hydrate_pressure(twenty.lowest), 20.0);
+    EXPECT_GT(twenty.highest, 480.0);
+    EXPECT_LT(twenty.highest, 490.0);
+    // Near the top of the range, the hydrate pressure reaches it just below 293 K.
+    const double P = down(2001.0);
+    const Co2TemperatureRange top = valid_temperature_range(P, water);
+    EXPECT_LE(hydrate_pressure(down(top.lowest)), P);
+    EXPECT_GT(hydrate_pressure(top.lowest), P);
+    EXPECT_LT(top.lowest, hydrate_temperature_K);
 }
 
 struct EmptyTemperatureCase {
@@ -551,7 +557,9 @@ TEST_P(NoValidTemperature, SaysWhichCheckRefusesThemAll) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.refusal.quantity, c.quantity);
     EXPECT_TRUE(std::isnan(r.lowest) && std::isnan(r.highest));
-    if (c.status == Co2Status::MathStop) EXPECT_NE(r.stop_number, 0);
+    if (c.status == Co2Status::MathStop) {
+        EXPECT_NE(r.stop_number, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Saturation, NoValidTemperature, testing::ValuesIn(empty_temperature_cases),
