@@ -331,10 +331,17 @@ Co2TemperatureRange valid_temperature_range(double P_bar, const Solution& soluti
     const Co2Outcome at_highest = check(highest);
     if (at_highest.status == Co2Status::Hydrate) return refuse(at_highest);
     // The hydrate check refuses every temperature from the bottom of the range up to the
-    // first it admits; 272.5 K itself is the range's.
+    // first it admits (272.5 K itself is the range's), but for one step: at 288 K the
+    // hydrate pressure's branches meet with a step down (700.8 to 669.8 bar), so that at a
+    // pressure between them it admits a sliver just below 288 K and refuses just above.
+    // The range is the run that reaches the top: above the step when the step refuses.
+    constexpr double hydrate_step_K = 288.0;
+    const double above_step = next_up(hydrate_step_K);
+    const double refused_below =
+        highest > above_step && check(above_step).status == Co2Status::Hydrate ? above_step : lowest_temperature_K;
     const double lowest = at_coldest.status == Co2Status::Ok
                               ? coldest
-                              : end_of_run(lowest_temperature_K, highest, [&](double T) {
+                              : end_of_run(refused_below, highest, [&](double T) {
                                     return check(T).status != Co2Status::Ok;
                                 });
     if (!stopped) {

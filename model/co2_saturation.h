@@ -132,11 +132,15 @@ Co2PressureRange valid_pressure_range(double T_K, const Solution& solution) noex
 // The doubles at which the checks admit a temperature, at fixed pressure and solution. At a
 // fixed pressure the vapour pressure of water, rising with T, refuses every temperature from
 // some T up; the hydrate pressure, rising with T up to 293 K, refuses every temperature at
-// and below some T; with the range's own bounds the admitted temperatures are one run:
-// `lowest` the smallest double above 272.5 K that no hydrate refuses, `highest` the largest
-// below 533.2 K (single precision) that the vapour pressure does not refuse. Both found
-// from the checks themselves by bisection on the doubles, as valid_pressure_range finds its
-// ends, so that the checks admit both and refuse the double beyond each.
+// and below some T. With the range's own bounds the admitted temperatures are one run, but
+// for one step: at 288 K the hydrate pressure's branches meet with a step down (700.8 to
+// 669.8 bar), so that at a pressure between the two a sliver of temperatures just below
+// 288 K (up to about a tenth of a kelvin) is admitted too, apart from the run. The range is the
+// run that reaches the top: `lowest` the smallest double from which the checks admit every
+// temperature up to `highest`, the largest below 533.2 K (single precision) that the vapour
+// pressure does not refuse. Both found from the checks themselves by bisection on the
+// doubles, as valid_pressure_range finds its ends, so that the checks admit both and refuse
+// the double beyond each.
 //
 // The status:
 //   Ok       lowest <= highest, both admitted;

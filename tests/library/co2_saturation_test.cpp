@@ -488,6 +488,9 @@ const TemperatureRangeCase temperature_range_cases[] = {
     {"hydrate_near_its_middle_branch", 60.0, Seawater{35.0f}, InputRefusal::Hydrate, InputRefusal::Range},
     {"high_pressure_brine", 1500.0, Brine{1.0, 0.1, 0.2, 0.2, 1.8, 0.1}, InputRefusal::Hydrate, InputRefusal::Range},
     {"just_below_the_top", down(2001.0), water, InputRefusal::Hydrate, InputRefusal::Range},
+    {"within_the_hydrate_step_at_288_K", 685.0, water, InputRefusal::Hydrate, InputRefusal::Range},
+    {"at_the_lower_side_of_the_step", hydrate_pressure(up(288.0)), water, InputRefusal::Hydrate, InputRefusal::Range},
+    {"at_the_upper_side_of_the_step", hydrate_pressure(288.0), water, InputRefusal::Hydrate, InputRefusal::Range},
 };
 
 class ValidTemperatures : public testing::TestWithParam<TemperatureRangeCase> {};
@@ -530,6 +533,20 @@ TEST(ValidTemperatures, EndsAtTheVapourAndHydratePressures) {
     EXPECT_LE(hydrate_pressure(down(top.lowest)), P);
     EXPECT_GT(hydrate_pressure(top.lowest), P);
     EXPECT_LT(top.lowest, hydrate_temperature_K);
+}
+
+TEST(ValidTemperatures, TheRunThatReachesTheTopWhereTheHydrateStepsDown) {
+    // Between the two sides of the hydrate pressure's step at 288 K a sliver below 288 K is
+    // admitted, 288 K itself too, and the double above refused: the range starts above it.
+    constexpr double P = 685.0;
+    ASSERT_GT(hydrate_pressure(288.0), P);
+    ASSERT_LT(hydrate_pressure(up(288.0)), P);
+    EXPECT_FALSE(check_co2_inputs({288.0, P, water}));
+    EXPECT_EQ(check_co2_inputs({up(288.0), P, water}).kind, InputRefusal::Hydrate);
+    const Co2TemperatureRange r = valid_temperature_range(P, water);
+    ASSERT_EQ(r.status, Co2Status::Ok);
+    EXPECT_GT(r.lowest, up(288.0));
+    EXPECT_LT(r.lowest, 289.0);
 }
 
 struct EmptyTemperatureCase {

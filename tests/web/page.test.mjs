@@ -6,6 +6,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { startServer, launchBrowser, consoleMolality, consoleOutput, runBatch } from "./web_support.mjs";
+import { pageAtPoint, pageFilesHash, screenshotHashPath } from "./web_screenshot.mjs";
 
 try {
   await import("playwright-core");
@@ -227,12 +228,6 @@ test("the isotherm is drawn from the API's points, refused points as gaps", asyn
   // The vapour end at 0 bar: the first ok point is marked, the legend names it.
   assert.deepEqual(marks.ends.vapour, [1]);
   assert.match(await text("#chart .u-legend"), /curve ends: vapour pressure of water/);
-  if (process.env.KARVENTOLUMIS_SCREENSHOT) {
-    // The form, the result and the curve; the accuracy table below them is left out.
-    const bottom = await page.evaluate(() => document.querySelector("#curves").getBoundingClientRect().bottom + window.scrollY);
-    await page.screenshot({ path: process.env.KARVENTOLUMIS_SCREENSHOT, fullPage: true,
-      clip: { x: 0, y: 0, width: 1100, height: Math.ceil(bottom) + 16 } });
-  }
 });
 
 test("on load, the default point's result and its isotherm are shown", async () => {
@@ -473,9 +468,14 @@ test("at a phone's 390 px the page fits its width, each unit beside its field", 
         width: document.documentElement.scrollWidth,
         viewport: window.innerWidth,
         units: ["T", "P"].map((id) => ({ id, input: box(id).top, select: box(`${id}-unit`).top, right: box(`${id}-unit`).right })),
+        // Each choice of solution on one line: no taller than one line of its text.
+        choices: [...document.querySelectorAll("#function-choice label")].map((l) => ({
+          text: l.textContent.trim(), height: l.getBoundingClientRect().height,
+          line: 1.5 * parseFloat(getComputedStyle(l).fontSize) })),
       };
     });
     assert.ok(layout.width <= layout.viewport, `the page is ${layout.width} px wide in ${layout.viewport}`);
+    for (const c of layout.choices) assert.ok(c.height <= c.line, `"${c.text}" wraps: ${c.height} px high`);
     for (const u of layout.units) {
       assert.ok(Math.abs(u.input - u.select) < 8, `${u.id}'s unit is not beside its field: ${JSON.stringify(u)}`);
       assert.ok(u.right <= layout.viewport, `${u.id}'s unit ends at ${u.right}`);
@@ -485,27 +485,9 @@ test("at a phone's 390 px the page fits its width, each unit beside its field", 
   }
 });
 
-// A fresh page at a width, with the point typed in °C and MPa; the isotherm fitted to it.
-async function pointAtFiveDegrees(width) {
-  const fresh = await browser.context.newPage();
-  await fresh.setViewportSize({ width, height: 1300 });
-  fresh.on("pageerror", (e) => { throw e; });
-  await fresh.goto(`${server.base}/`);
-  await fresh.waitForSelector("body[data-ready]");
-  await fresh.selectOption("#T-unit", "T_C");
-  await fresh.selectOption("#P-unit", "P_MPa");
-  await fresh.waitForSelector("#point-form:not([data-busy])");
-  await fresh.fill("#T", "5");
-  await fresh.fill("#P", "2");
-  await fresh.fill("#m_NaCl", "1");
-  await fresh.waitForSelector("#point-form:not([data-busy])");
-  await fresh.waitForSelector("#curve-form:not([data-busy])");
-  return fresh;
-}
-
 test("the isotherm is fitted to the point: it fills its chart, the point marked and in the legend", async () => {
   for (const width of [1280, 390]) {
-    const fresh = await pointAtFiveDegrees(width);
+    const fresh = await pageAtPoint(browser, server.base, width);
     try {
       // The pressures valid at 5 °C in 1 mol/kg NaCl: above the vapour pressure, below the hydrate's.
       assert.deepEqual([await fresh.inputValue("#curve-from"), await fresh.inputValue("#curve-to")], ["0.0008701", "2.241"]);
@@ -580,4 +562,10 @@ test("a curve with nothing to draw says why in place of the chart", async () => 
   await settled();
   assert.ok(await page.isHidden("#chart-message"), "a drawn curve has no message");
   assert.equal(await page.locator("#chart canvas").count(), 1);
+});
+
+test("the picture of the page in the web manual was taken of the page as it is", () => {
+  // Taken by tests/web/web_screenshot.mjs, which records the hash of the page's files.
+  assert.equal(readFileSync(screenshotHashPath, "utf8"), pageFilesHash(),
+    "docs/web_calculator.png is older than the page: run KARVENTOLUMIS_WEB=build/karventolumis-web node tests/web/web_screenshot.mjs");
 });
