@@ -85,24 +85,20 @@ std::variant<nlohmann::ordered_json, RequestError> curve_range_json(const FieldT
     double lowest = 0.0;
     double highest = 0.0;
     Co2Conditions met = c;
-    if (of_temperature) {
-        const Co2TemperatureRange r = valid_temperature_range(c.P_bar, c.solution);
+    const auto take = [&](const auto& r) {
         refusal.status = r.status;
         refusal.refusal = r.refusal;
         refusal.stop_number = r.stop_number;
         refusal.stop_message = r.stop_message;
         lowest = r.lowest;
         highest = r.highest;
+    };
+    if (of_temperature) {
+        take(valid_temperature_range(c.P_bar, c.solution));
         // The vapour and hydrate refusals are met at the range's coldest temperatures.
         met.T_K = std::nextafter(lowest_temperature_K, highest_temperature_K);
     } else {
-        const Co2PressureRange r = valid_pressure_range(c.T_K, c.solution);
-        refusal.status = r.status;
-        refusal.refusal = r.refusal;
-        refusal.stop_number = r.stop_number;
-        refusal.stop_message = r.stop_message;
-        lowest = r.lowest;
-        highest = r.highest;
+        take(valid_pressure_range(c.T_K, c.solution));
     }
     nlohmann::ordered_json answer = {{"field", vary}};
     if (refusal.status != Co2Status::Ok) {
