@@ -11,6 +11,7 @@
 
 #include "web/compute_pool.h"
 #include "web/curve_points.h"
+#include "web/curve_ranges.h"
 #include "web/documents.h"
 #include "web/field_catalogue.h"
 #include "web/json_points.h"
@@ -121,6 +122,14 @@ HttpResponse get_curve(const RequestTarget& target) {
     return response(200, curve_json(c, outcomes, saturations), json_type);
 }
 
+HttpResponse get_range(const RequestTarget& target) {
+    FieldTexts fields;
+    for (const auto& [name, value] : target.query) fields.push_back({name, value});
+    auto answer = curve_range_json(fields);
+    if (auto* error = std::get_if<RequestError>(&answer)) return refusal_response(*error);
+    return json_response(std::get<json>(answer));
+}
+
 HttpResponse post_convert(const HttpRequest& req) {
     const auto content_type = req[http::field::content_type];
     if (!declared_json(content_type))
@@ -161,6 +170,10 @@ HttpResponse route(const HttpRequest& req, const LoadedAssets& assets) {
     if (target.path == "/api/curve") {
         if (!get) return not_allowed(req, target.path, get_methods);
         return get_curve(target);
+    }
+    if (target.path == "/api/range") {
+        if (!get) return not_allowed(req, target.path, get_methods);
+        return get_range(target);
     }
     return json_response({{"error", "no such page or API: " + std::string(req.method_string()) + " " +
                                         target.path.substr(0, 80)}},

@@ -125,7 +125,7 @@ void write_result(JsonWriter& w, const PointInput& point, const Co2Outcome& outc
             write_math_stop(w, outcome.stop_number, outcome.stop_message);
             break;
     }
-    if (const std::string explanation = refusal_explanation(point.conditions, outcome); !explanation.empty()) {
+    if (const std::string explanation = refusal_explanation(point.conditions, outcome, point.units); !explanation.empty()) {
         w.key("explanation");
         w.string(explanation);
     }
