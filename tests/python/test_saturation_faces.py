@@ -1,7 +1,9 @@
-"""The saturation pressure through the faces: the Python functions and the web server's API
-give the same double for the same written question, and that double is the answer the
-library defines: m at it reaches the target, m at the double below does not."""
+"""The saturation pressure through the faces: the Python functions, the batch program and the
+web server's API give the same double for the same written question, and that double is the
+answer the library defines: m at it reaches the target, m at the double below does not."""
 
+import csv
+import io
 import json
 import os
 import random
@@ -14,7 +16,9 @@ import pytest
 import karventolumis as kv
 
 WEB = os.environ.get("KARVENTOLUMIS_WEB")
-pytestmark = pytest.mark.skipif(not WEB, reason="needs karventolumis-web")
+BATCH = os.environ.get("KARVENTOLUMIS_BATCH")
+pytestmark = pytest.mark.skipif(not WEB or not BATCH,
+                                reason="needs karventolumis-web and karventolumis-batch")
 
 BRINE = ("Na", "K", "Mg", "Ca", "Cl", "SO4")
 
@@ -92,12 +96,26 @@ def python_answers(points):
     return P
 
 
-def test_the_same_question_gives_the_same_pressure_in_python_and_on_the_web(server):
+def batch_answers(points, tmp_path):
+    """The batch program's (P_bar text, status) for each question, as one table."""
+    names = ["function", "T_K", "m_NaCl", "salinity_permil", *BRINE, "m_CO2"]
+    table = tmp_path / "questions.csv"
+    table.write_text(",".join(names) + "\n" +
+                     "".join(",".join(p.get(n, "") for n in names) + "\n" for p in points))
+    run = subprocess.run([BATCH, str(table)], capture_output=True, text=True, timeout=300)
+    assert run.returncode == 0, run.stderr[-300:]  # a refused question is no failure
+    return [(r["P_bar"], r["status"]) for r in csv.DictReader(io.StringIO(run.stdout))]
+
+
+def test_the_same_question_gives_the_same_pressure_in_every_face(server, tmp_path):
     points = questions(server, 3000)
     from_web = post_in_parts(server, points)
     from_python = python_answers(points)
     web_P = np.array([np.nan if a["P_bar"] is None else a["P_bar"] for a in from_web])
     assert np.array_equal(web_P, from_python, equal_nan=True)
+    from_batch = batch_answers(points, tmp_path)
+    assert from_batch == [("" if a["P_bar"] is None else repr(a["P_bar"]), a["status"])
+                          for a in from_web]
     assert [a["status"] for a in from_web[-4:]] == ["target"] * 4
     answered = [i for i, a in enumerate(from_web) if a["status"] == "ok"]
     assert len(answered) > 0.9 * (len(points) - 4)
