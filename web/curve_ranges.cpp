@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "model/co2_saturation.h"
 #include "point_text/number_text.h"
@@ -58,6 +59,17 @@ std::string short_text_within(double x, double lowest, double highest) {
     return fixed_text(x);
 }
 
+// A range with no value in it: the refusal that refuses them all, met at `met`.
+nlohmann::ordered_json no_range_json(nlohmann::ordered_json answer, bool of_temperature, const Co2Conditions& met,
+                                     const Co2Outcome& refusal, InputUnits units) {
+    answer["from"] = nullptr;
+    answer["to"] = nullptr;
+    answer["status"] = status_text(refusal);
+    answer["note"] = refusal_note(refusal.refusal, units);
+    answer["explanation"] = empty_range_explanation(of_temperature, met, refusal, units);
+    return answer;
+}
+
 // The targets of a curve of saturation pressures at the point's temperature and salt: from
 // a small positive molality up to the solubility at the top of the valid pressures, the
 // largest target that has a saturation pressure.
@@ -75,13 +87,7 @@ nlohmann::ordered_json target_range_json(const PointInput& point) {
     }
     nlohmann::ordered_json answer = {{"field", "m_CO2"}};
     if (top.status != Co2Status::Ok || !(top.molality > 0.0)) {
-        const Co2Conditions met{q.T_K, pressures.highest, q.solution};
-        answer["from"] = nullptr;
-        answer["to"] = nullptr;
-        answer["status"] = status_text(top);
-        answer["note"] = refusal_note(top.refusal, point.units);
-        answer["explanation"] = empty_range_explanation(false, met, top, point.units);
-        return answer;
+        return no_range_json(std::move(answer), false, {q.T_K, pressures.highest, q.solution}, top, point.units);
     }
     // A power of ten about a hundredth of the top, so that a curve starts near zero on a
     // round number.
@@ -142,12 +148,7 @@ std::variant<nlohmann::ordered_json, RequestError> curve_range_json(const FieldT
     }
     nlohmann::ordered_json answer = {{"field", vary}};
     if (refusal.status != Co2Status::Ok) {
-        answer["from"] = nullptr;
-        answer["to"] = nullptr;
-        answer["status"] = status_text(refusal);
-        answer["note"] = refusal_note(refusal.refusal, point.units);
-        answer["explanation"] = empty_range_explanation(of_temperature, met, refusal, point.units);
-        return answer;
+        return no_range_json(std::move(answer), of_temperature, met, refusal, point.units);
     }
     const auto in_unit = [&](double x) {
         const std::string text = short_text_within(x, lowest, highest);
