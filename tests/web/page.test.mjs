@@ -31,12 +31,9 @@ before(async () => {
 });
 
 // Waits until no edit is waiting for its result and no answer is outstanding.
-async function pageSettled(p) {
-  await p.waitForSelector("#point-form:not([data-busy])");
-  await p.waitForSelector("#curve-form:not([data-busy])");
-}
 async function settled() {
-  await pageSettled(page);
+  await page.waitForSelector("#point-form:not([data-busy])");
+  await page.waitForSelector("#curve-form:not([data-busy])");
 }
 
 after(async () => {
@@ -580,6 +577,12 @@ async function saturationPage(width = 1280) {
   await p.check('input[name="question"][value="saturation"]');
   await pageSettled(p);
   return p;
+}
+
+// As settled(), on a page of its own.
+async function pageSettled(p) {
+  await p.waitForSelector("#point-form:not([data-busy])");
+  await p.waitForSelector("#curve-form:not([data-busy])");
 }
 
 // Types a question: the temperature in °C, the NaCl molality and the CO2 content; the answer
