@@ -139,4 +139,48 @@ std::string empty_range_explanation(bool of_temperature, const Co2Conditions& co
     return which + " is valid here. " + (why.empty() ? std::string("the model refuses them all.") : why);
 }
 
+std::string saturation_explanation(const Co2SaturationConditions& question, const Co2SaturationOutcome& outcome,
+                                   InputUnits units) {
+    const std::string T = temperature(shortest(question.T_K), units);
+    const std::string target = shortest(question.m_CO2);
+    switch (outcome.status) {
+        case Co2SaturationStatus::Ok: return {};
+        case Co2SaturationStatus::Range:
+        case Co2SaturationStatus::Vapor:
+        case Co2SaturationStatus::Hydrate:
+        case Co2SaturationStatus::MathStop: {
+            // The forward question's sentence at the pressure where the search met it.
+            Co2Outcome forward;
+            forward.status = outcome.status == Co2SaturationStatus::Range     ? Co2Status::Range
+                             : outcome.status == Co2SaturationStatus::Vapor   ? Co2Status::Vapor
+                             : outcome.status == Co2SaturationStatus::Hydrate ? Co2Status::Hydrate
+                                                                              : Co2Status::MathStop;
+            forward.refusal = outcome.refusal;
+            forward.stop_number = outcome.stop_number;
+            forward.stop_message = outcome.stop_message;
+            const Co2Conditions met{question.T_K, outcome.met_P_bar, question.solution};
+            return refusal_explanation(met, forward, units);
+        }
+        case Co2SaturationStatus::Target: break;
+    }
+    const std::string m = significant(outcome.met_m_CO2, 4);
+    const std::string P = pressure(significant(outcome.met_P_bar, 4), units);
+    switch (outcome.target_refusal) {
+        case Co2TargetRefusal::None: return {};
+        case Co2TargetRefusal::NotANumber: return "The CO2 content is not a number: no pressure is sought for it.";
+        case Co2TargetRefusal::NotPositive:
+            return "A CO2 content of " + target + " mol/kg is no dissolved CO2 at all: a saturation "
+                   "pressure is sought for a molality above zero.";
+        case Co2TargetRefusal::AboveTop:
+            return "No pressure of the model's range keeps " + target + " mol/kg of CO2 dissolved at " + T +
+                   ": the most the solution holds is " + m + " mol/kg, at the highest pressure the model "
+                   "takes, " + P + ": a solution holding more degasses at every pressure.";
+        case Co2TargetRefusal::AtBottom:
+            return "At " + T + " the solution holds " + target + " mol/kg of CO2 at every pressure of the "
+                   "model's range, down to the vapour pressure of water (" + P + ", where it holds " + m +
+                   " mol/kg): it does not degas above the vapour pressure.";
+    }
+    return {};
+}
+
 }  // namespace karventolumis

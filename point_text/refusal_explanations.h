@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "../model/co2_saturation.h"
 #include "../model/co2_solubility.h"
 #include "unit_text.h"
 
@@ -30,5 +31,14 @@ std::string refusal_explanation(const Co2Conditions& conditions, const Co2Outcom
 // just above 272.5 K, the coldest the model takes."
 std::string empty_range_explanation(bool of_temperature, const Co2Conditions& conditions,
                                     const Co2Outcome& outcome, InputUnits units = {});
+
+// Why a saturation pressure was not answered, in the units of the input; empty for an
+// answer. A refusal of the temperature or the salt, or a math stop, in the forward
+// question's sentences (the pressure of the top of the range, where the search meets them
+// first); a target the search cannot answer: "No pressure of the model's range keeps
+// 3 mol/kg of CO2 dissolved at 333.15 K: the most the solution holds is 1.43 mol/kg, at
+// the highest pressure the model takes, 2001 bar.", ...
+std::string saturation_explanation(const Co2SaturationConditions& question, const Co2SaturationOutcome& outcome,
+                                   InputUnits units = {});
 
 }  // namespace karventolumis

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "model/co2_saturation.h"
 #include "point_text/number_text.h"
@@ -16,6 +17,7 @@ namespace {
 
 bool is_temperature(std::string_view name) { return name == "T_K" || name == "T_C"; }
 bool is_pressure(std::string_view name) { return name == "P_bar" || name == "P_MPa"; }
+bool is_target(std::string_view name) { return name == "m_CO2"; }
 
 bool same_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -57,6 +59,48 @@ std::string short_text_within(double x, double lowest, double highest) {
     return fixed_text(x);
 }
 
+// A range with no value in it: the refusal that refuses them all, met at `met`.
+nlohmann::ordered_json no_range_json(nlohmann::ordered_json answer, bool of_temperature, const Co2Conditions& met,
+                                     const Co2Outcome& refusal, InputUnits units) {
+    answer["from"] = nullptr;
+    answer["to"] = nullptr;
+    answer["status"] = status_text(refusal);
+    answer["note"] = refusal_note(refusal.refusal, units);
+    answer["explanation"] = empty_range_explanation(of_temperature, met, refusal, units);
+    return answer;
+}
+
+// The targets of a curve of saturation pressures at the point's temperature and salt: from
+// a small positive molality up to the solubility at the top of the valid pressures, the
+// largest target that has a saturation pressure.
+nlohmann::ordered_json target_range_json(const PointInput& point) {
+    const Co2SaturationConditions& q = point.question;
+    const Co2PressureRange pressures = valid_pressure_range(q.T_K, q.solution);
+    Co2Outcome top;
+    if (pressures.status == Co2Status::Ok) {
+        top = evaluate_co2_outcome({q.T_K, pressures.highest, q.solution});
+    } else {
+        top.status = pressures.status;
+        top.refusal = pressures.refusal;
+        top.stop_number = pressures.stop_number;
+        top.stop_message = pressures.stop_message;
+    }
+    nlohmann::ordered_json answer = {{"field", "m_CO2"}};
+    if (top.status != Co2Status::Ok || !(top.molality > 0.0)) {
+        return no_range_json(std::move(answer), false, {q.T_K, pressures.highest, q.solution}, top, point.units);
+    }
+    // A power of ten about a hundredth of the top, so that a curve starts near zero on a
+    // round number.
+    const int power = static_cast<int>(std::floor(std::log10(top.molality / 100.0)));
+    const double from = parse_decimal("1e" + std::to_string(power)).value;
+    answer["from"] = fixed_text(from);
+    answer["to"] = short_text_within(top.molality, from, top.molality);
+    answer["lowest"] = from;
+    answer["highest"] = top.molality;
+    answer["P_bar"] = pressures.highest;
+    return answer;
+}
+
 }  // namespace
 
 std::variant<nlohmann::ordered_json, RequestError> curve_range_json(const FieldTexts& fields) {
@@ -64,14 +108,15 @@ std::variant<nlohmann::ordered_json, RequestError> curve_range_json(const FieldT
     for (const FieldText& f : fields) {
         if (f.name == "vary") vary = f.text;
     }
-    if (!is_temperature(vary) && !is_pressure(vary))
-        return request_error::bad_range("vary", "a curve's range is found for T_K, T_C, P_bar or P_MPa");
+    if (!is_temperature(vary) && !is_pressure(vary) && !is_target(vary))
+        return request_error::bad_range("vary", "a curve's range is found for T_K, T_C, P_bar, P_MPa or m_CO2");
     const bool of_temperature = is_temperature(vary);
     FieldTexts point_fields;
     for (const FieldText& f : fields) {
         if (f.name == "vary") continue;
-        const bool varied = of_temperature ? same_name(f.name, "T_K") || same_name(f.name, "T_C")
-                                           : same_name(f.name, "P_bar") || same_name(f.name, "P_MPa");
+        const bool varied = of_temperature      ? same_name(f.name, "T_K") || same_name(f.name, "T_C")
+                            : is_target(vary) ? same_name(f.name, "m_CO2")
+                                              : same_name(f.name, "P_bar") || same_name(f.name, "P_MPa");
         if (!varied) point_fields.push_back(f);
     }
     // Any value of the varied field reads the point; the range replaces it.
@@ -93,6 +138,7 @@ std::variant<nlohmann::ordered_json, RequestError> curve_range_json(const FieldT
         lowest = r.lowest;
         highest = r.highest;
     };
+    if (is_target(vary)) return target_range_json(point);
     if (of_temperature) {
         take(valid_temperature_range(c.P_bar, c.solution));
         // The vapour and hydrate refusals are met at the range's coldest temperatures.
@@ -102,12 +148,7 @@ std::variant<nlohmann::ordered_json, RequestError> curve_range_json(const FieldT
     }
     nlohmann::ordered_json answer = {{"field", vary}};
     if (refusal.status != Co2Status::Ok) {
-        answer["from"] = nullptr;
-        answer["to"] = nullptr;
-        answer["status"] = status_text(refusal);
-        answer["note"] = refusal_note(refusal.refusal, point.units);
-        answer["explanation"] = empty_range_explanation(of_temperature, met, refusal, point.units);
-        return answer;
+        return no_range_json(std::move(answer), of_temperature, met, refusal, point.units);
     }
     const auto in_unit = [&](double x) {
         const std::string text = short_text_within(x, lowest, highest);

@@ -21,6 +21,13 @@ namespace karventolumis::web {
 // from `from` to `to` has every point admitted. Where no value is valid:
 //   {"field": ..., "from": null, "to": null, "status": "vapour", "note": ..., "explanation": ...}
 // with the status, note and plain sentence of the refusal that refuses them all.
+// `vary` may also be m_CO2, the target of a curve of saturation pressures (the point then
+// gives no pressure): from a small power of ten up to the solubility at the top of the
+// valid pressures, the largest target that has a saturation pressure:
+//   {"field": "m_CO2", "from": "0.01", "to": "1.43", "lowest": 0.01, "highest": 1.43...,
+//    "P_bar": 2000.99...}
+// `highest` the solubility at `P_bar`, the top of the valid pressures; no pressure valid at
+// the temperature and salt is answered as for a pressure.
 std::variant<nlohmann::ordered_json, RequestError> curve_range_json(const FieldTexts& fields);
 
 }  // namespace karventolumis::web

@@ -92,6 +92,11 @@ void write_saturation(JsonWriter& w, const PointInput& point, const Co2Saturatio
         case Co2SaturationStatus::Hydrate: write_refusal(w, outcome.refusal); break;
         case Co2SaturationStatus::MathStop: write_math_stop(w, outcome.stop_number, outcome.stop_message); break;
     }
+    if (const std::string explanation = saturation_explanation(point.question, outcome, point.units);
+        !explanation.empty()) {
+        w.key("explanation");
+        w.string(explanation);
+    }
     w.end_object();
 }
 

@@ -389,6 +389,101 @@ test("a curve's default range: the values the checks admit at the other fixed co
   }
 });
 
+test("a saturation curve's default range: small targets up to the solubility at the top of the valid pressures", async () => {
+  const getJson = async (path, query) => {
+    const r = await fetch(`${server.base}${path}?${new URLSearchParams(query)}`);
+    return { status: r.status, body: await r.json() };
+  };
+  const cases = [
+    { name: "60 °C in 1.5 mol/kg NaCl: the top at 2001 bar", fixed: { function: 1, T_C: "60", m_NaCl: "1.5" },
+      from: "0.01", to: "1.955" },
+    { name: "5 °C in 1 mol/kg NaCl: the top at the hydrate pressure", fixed: { function: 1, T_C: "5", m_NaCl: "1" },
+      from: "0.001", to: "0.9325" },
+    { name: "a brine at 420 K", fixed: { function: 3, T_K: "420", Na: "1.5", K: "0.1", Mg: "0.2", Ca: "0.1", Cl: "2.2", SO4: "0.1" },
+      from: /^0\.0+1$/, to: /^\d\.\d+$/ },
+  ];
+  for (const c of cases) {
+    const r = await getJson("/api/range", { vary: "m_CO2", ...c.fixed });
+    assert.equal(r.status, 200, c.name);
+    assert.equal(r.body.field, "m_CO2", c.name);
+    for (const [got, want] of [[r.body.from, c.from], [r.body.to, c.to]]) {
+      if (want instanceof RegExp) assert.match(got, want, c.name);
+      else assert.equal(got, want, c.name);
+    }
+    // The top is the isotherm's, and `highest` the forward answer there.
+    const pressures = await getJson("/api/range", { vary: "P_bar", ...c.fixed });
+    assert.equal(r.body.P_bar, pressures.body.highest, c.name);
+    const top = await post({ ...c.fixed, P_bar: String(r.body.P_bar) });
+    assert.equal(r.body.highest, top.body.m_CO2, c.name);
+    assert.ok(Number(r.body.to) <= r.body.highest && Number(r.body.to) > 0.999 * r.body.highest, c.name);
+    // Every target of the fitted curve has its saturation pressure; one just above the top has none.
+    const step = String((Number(r.body.to) - Number(r.body.from)) / 40);
+    const curve = await getJson("/api/curve", { ...c.fixed, m_CO2: `${r.body.from}:${r.body.to}:${step}` });
+    const statuses = curve.body.points.map((p) => p.status);
+    assert.ok(statuses.length >= 40 && statuses.every((s) => s === "ok"), `${c.name}: ${statuses}`);
+    const [atTo] = (await getJson("/api/curve", { ...c.fixed, m_CO2: `${r.body.to}:${r.body.to}:1` })).body.points;
+    assert.equal(atTo.status, "ok", c.name);
+    const beyond = await post({ ...c.fixed, m_CO2: String(r.body.highest * (1 + 1e-9)) });
+    assert.equal(beyond.body.status, "target", c.name);
+  }
+  const empty = [
+    { name: "a temperature above the range", fixed: { function: 1, T_K: "600", m_NaCl: "0" },
+      status: "range", explanation: /^No pressure is valid here\. A temperature of 600 K is above the model's range/ },
+    { name: "seawater without water", fixed: { function: 2, T_K: "300", salinity_permil: "1000" },
+      status: /^M6103/, explanation: /leaves no water/ },
+  ];
+  for (const c of empty) {
+    const r = await getJson("/api/range", { vary: "m_CO2", ...c.fixed });
+    assert.equal(r.status, 200, c.name);
+    assert.deepEqual([r.body.from, r.body.to], [null, null], c.name);
+    if (c.status instanceof RegExp) assert.match(r.body.status, c.status, c.name);
+    else assert.equal(r.body.status, c.status, c.name);
+    assert.match(r.body.explanation, c.explanation, c.name);
+  }
+  // A saturation curve's point asks for no pressure.
+  const beside = await getJson("/api/range", { vary: "m_CO2", function: 1, T_K: "330", P_bar: "10", m_NaCl: "0" });
+  assert.equal(beside.status, 400);
+  assert.equal(beside.body.field, "m_CO2");
+});
+
+test("a saturation pressure not found says why in one sentence, a refused point as the forward question does", async () => {
+  const nacl60 = { function: 1, T_C: "60", m_NaCl: "1.5" };
+  const cases = [
+    { name: "a target above the solubility at the top", point: { ...nacl60, m_CO2: "9" }, status: "target",
+      explanation: /^No pressure of the model's range keeps 9 mol\/kg of CO2 dissolved at 60 °C: the most the solution holds is 1\.955 mol\/kg, at the highest pressure the model takes, 2001 bar: / },
+    { name: "a zero target", point: { ...nacl60, m_CO2: "0" }, status: "target",
+      explanation: /^A CO2 content of 0 mol\/kg is no dissolved CO2 at all/ },
+    { name: "a negative target", point: { ...nacl60, m_CO2: "-0.5" }, status: "target",
+      explanation: /^A CO2 content of -0\.5 mol\/kg is no dissolved CO2 at all/ },
+    // The forward question's sentence, as it gives it at any pressure.
+    { name: "a temperature above the range", point: { function: 1, T_K: "600", m_NaCl: "1", m_CO2: "0.5" }, status: "range",
+      forward: { P_bar: "100" } },
+    { name: "a temperature below the range in °C", point: { function: 1, T_C: "-5", m_NaCl: "1", m_CO2: "0.5" }, status: "range",
+      forward: { P_bar: "100" } },
+    { name: "NaCl above the range", point: { function: 1, T_K: "300", m_NaCl: "5", m_CO2: "0.5" }, status: "range",
+      forward: { P_bar: "100" } },
+    { name: "seawater without water", point: { function: 2, T_K: "300", salinity_permil: "1000", m_CO2: "0.5" },
+      status: /^M6103/, forward: { P_bar: "100" } },
+  ];
+  for (const c of cases) {
+    const r = (await post(c.point)).body;
+    if (c.status instanceof RegExp) assert.match(r.status, c.status, c.name);
+    else assert.equal(r.status, c.status, c.name);
+    assert.equal(r.P_bar, null, c.name);
+    if (c.explanation) assert.match(r.explanation, c.explanation, c.name);
+    if (c.forward) {
+      const { m_CO2, ...fixed } = c.point;
+      const forward = (await post({ ...fixed, ...c.forward })).body;
+      assert.ok(forward.explanation, c.name);
+      assert.equal(r.explanation, forward.explanation, c.name);
+    }
+  }
+  const answered = (await post({ ...nacl60, m_CO2: "0.7" })).body;
+  assert.equal(answered.status, "ok");
+  assert.equal(typeof answered.P_bar, "number");
+  assert.equal("explanation" in answered, false, "an answer needs no explanation");
+});
+
 test("only the page's own files, each with the security headers", async () => {
   for (const path of ["/", "/app.js", "/style.css", "/vendor/uplot/uPlot.iife.min.js", "/vendor/uplot/uPlot.min.css"]) {
     const r = await fetch(`${server.base}${path}`);

@@ -564,6 +564,166 @@ test("a curve with nothing to draw says why in place of the chart", async () => 
   assert.equal(await page.locator("#chart canvas").count(), 1);
 });
 
+// ---- the inverse question: the pressure at which a solution holding some CO2 is saturated --
+
+// A page of its own, switched to the inverse question, so that the forward tests' page keeps
+// its state.
+async function saturationPage(width = 1280) {
+  const p = await browser.context.newPage();
+  p.on("pageerror", (e) => { throw e; });
+  await p.setViewportSize({ width, height: 1300 });
+  await p.goto(`${server.base}/`);
+  await p.waitForSelector("body[data-ready]");
+  await p.check('input[name="question"][value="saturation"]');
+  await pageSettled(p);
+  return p;
+}
+
+// As settled(), on a page of its own.
+async function pageSettled(p) {
+  await p.waitForSelector("#point-form:not([data-busy])");
+  await p.waitForSelector("#curve-form:not([data-busy])");
+}
+
+// Types a question: the temperature in °C, the NaCl molality and the CO2 content; the answer
+// in the pressure unit `unit`.
+async function askSaturation(p, { T_C, m_NaCl, m_CO2, unit = "P_bar" }) {
+  await p.check('input[name="function"][value="1"]');
+  await p.selectOption("#T-unit", "T_C");
+  await p.selectOption("#Ps-unit", unit);
+  await pageSettled(p);
+  await p.fill("#T", T_C);
+  await p.fill("#m_NaCl", m_NaCl);
+  await p.fill("#m_CO2", m_CO2);
+  await pageSettled(p);
+}
+
+async function apiPost(path, body) {
+  const r = await fetch(`${server.base}${path}`, {
+    method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) });
+  return r.json();
+}
+
+test("the question switch: the CO2 content in place of the pressure, and back", async () => {
+  const p = await saturationPage();
+  try {
+    const shown = async () => ({
+      P: await p.isVisible("#P"), m: await p.isVisible("#m_CO2"), vary: await p.inputValue("#curve-vary"),
+      y: await p.textContent("#curve-y"), label: await p.textContent('label[for="m_CO2"]') });
+    assert.deepEqual(await shown(), { P: false, m: true, vary: "m", y: "P_s", label: "Dissolved CO2" });
+    // Only the saturation curve can be chosen while the question is asked.
+    const choices = await p.$$eval("#curve-vary option", (os) => os.filter((o) => !o.disabled).map((o) => o.value));
+    assert.deepEqual(choices, ["m"]);
+    // Each choice is a labelled radio button, reachable by its name.
+    assert.ok(await p.getByRole("radio", { name: "pressure for a CO2 content" }).isChecked());
+    await p.getByRole("radio", { name: "solubility at a pressure" }).check();
+    await pageSettled(p);
+    assert.deepEqual(await shown(), { P: true, m: false, vary: "P", y: "m(CO2)", label: "Dissolved CO2" });
+    assert.ok(await p.isVisible("#result-ok"), "the forward answer is shown again");
+    assert.ok(await p.isHidden("#result-saturation"));
+    assert.equal(await p.textContent("#m-console"), consoleMolality(1, ["323.15", "100", "1"]));
+  } finally {
+    await p.close();
+  }
+});
+
+test("the saturation pressure is the API's double, shown in the pressure unit chosen", async () => {
+  const p = await saturationPage();
+  try {
+    const cases = [
+      { name: "a well's brine at 60 °C, in bar", T_C: "60", m_NaCl: "1.5", m_CO2: "0.7", unit: "P_bar" },
+      { name: "the same in MPa: the decimal point moved", T_C: "60", m_NaCl: "1.5", m_CO2: "0.7", unit: "P_MPa" },
+      { name: "pure water at 5 °C, below the hydrate pressure", T_C: "5", m_NaCl: "0", m_CO2: "0.3", unit: "P_MPa" },
+      { name: "NaCl 3 mol/kg at 150 °C, above 1001 bar", T_C: "150", m_NaCl: "3", m_CO2: "1.2", unit: "P_bar" },
+    ];
+    for (const c of cases) {
+      await askSaturation(p, c);
+      const api = await apiPost("/api/co2", { function: 1, T_C: c.T_C, m_NaCl: c.m_NaCl, m_CO2: c.m_CO2 });
+      assert.equal(api.status, "ok", c.name);
+      assert.ok(await p.isVisible("#result-saturation"), c.name);
+      assert.ok(await p.isHidden("#result-ok"), c.name);
+      assert.equal(await p.textContent("#ps-full-bar"), String(api.P_bar), c.name);
+      const inUnit = c.unit === "P_bar" ? String(api.P_bar)
+        : (await apiPost("/api/convert", { from: "P_bar", to: c.unit, values: [String(api.P_bar)] })).values[0];
+      assert.equal(Number(await p.textContent("#ps-shown")), Number(Number(inUnit).toPrecision(4)), c.name);
+      assert.equal(await p.textContent("#ps-unit"), c.unit === "P_bar" ? "bar" : "MPa", c.name);
+      if (c.unit !== "P_bar") assert.equal(await p.textContent("#ps-full-other"), inUnit, c.name);
+      else assert.ok(await p.locator("#ps-full-other-row").isHidden(), c.name);
+    }
+  } finally {
+    await p.close();
+  }
+});
+
+test("a saturation pressure not found: the note and the server's sentence, the field marked", async () => {
+  const p = await saturationPage();
+  try {
+    const cases = [
+      { name: "more CO2 than the solution holds at the top", T_C: "60", m_NaCl: "1.5", m_CO2: "9", field: "m_CO2",
+        explanation: /^No pressure of the model's range keeps 9 mol\/kg of CO2 dissolved at 60 °C/ },
+      { name: "no CO2", T_C: "60", m_NaCl: "1.5", m_CO2: "0", field: "m_CO2", explanation: /^A CO2 content of 0 mol\/kg/ },
+      { name: "a temperature above the range", T_C: "300", m_NaCl: "1.5", m_CO2: "0.5", field: "T",
+        explanation: /^A temperature of 300 °C is above the model's range/ },
+      { name: "NaCl above the range", T_C: "60", m_NaCl: "5", m_CO2: "0.5", field: "m_NaCl",
+        explanation: /^The NaCl molality is out of the model's range/ },
+    ];
+    for (const c of cases) {
+      await askSaturation(p, c);
+      const api = await apiPost("/api/co2", { function: 1, T_C: c.T_C, m_NaCl: c.m_NaCl, m_CO2: c.m_CO2 });
+      assert.ok(await p.isVisible("#result-refused"), c.name);
+      assert.ok(await p.isHidden("#result-saturation"), c.name);
+      assert.match(api.explanation, c.explanation, c.name);
+      assert.equal(await p.textContent("#refusal-explanation"), api.explanation, c.name);
+      assert.equal(await p.textContent("#refusal-note"), api.note, c.name);
+      // The console's words where the forward question has them; none for a target.
+      if (api.message) assert.equal(await p.textContent("#refusal-words"), api.message.trim(), c.name);
+      else assert.ok(await p.isHidden("#refusal-words"), c.name);
+      assert.equal(await p.locator(`.field[data-field="${c.field}"].crossed`).count(), 1, c.name);
+    }
+  } finally {
+    await p.close();
+  }
+});
+
+test("the saturation curve: P_s against the CO2 content at the temperature, fitted, the point marked", async () => {
+  for (const width of [1280, 390]) {
+    const p = await saturationPage(width);
+    try {
+      await askSaturation(p, { T_C: "60", m_NaCl: "1.5", m_CO2: "0.7", unit: "P_MPa" });
+      const range = await (await fetch(`${server.base}/api/range?${new URLSearchParams(
+        { vary: "m_CO2", function: 1, T_C: "60", m_NaCl: "1.5" })}`)).json();
+      assert.deepEqual([await p.inputValue("#curve-from"), await p.inputValue("#curve-to")], [range.from, range.to]);
+      const shown = await p.evaluate(() => {
+        const u = window.co2Page.chart;
+        const pt = window.co2Page.point;
+        const pointSeries = u.series.findIndex((s) => s.label.startsWith("the computed point"));
+        return { xs: Array.from(u.data[0]), ys: Array.from(u.data[1]), point: pt, marked: u.data[pointSeries]?.[pt?.index],
+          label: u.series[pointSeries]?.label, axis: u.axes[1].label, title: window.co2Page.title,
+          curve: window.co2Page.curve.points.map((q) => q.P_bar), P_bar: window.co2Page.result.P_bar };
+      });
+      assert.ok(shown.ys.every((y) => y !== null), `${width}: every target of the fitted curve has its pressure`);
+      assert.ok(shown.xs.at(-1) - shown.xs[0] > 0.98 * (Number(range.to) - Number(range.from)), `${width}: the curve spans its range`);
+      assert.equal(shown.axis, "saturation pressure P_s (MPa)");
+      assert.equal(shown.title, "saturation pressure P_s against dissolved CO2: T = 60 °C, NaCl 1.5 mol/kg");
+      // Drawn in MPa from the API's bar: a tenth of each, to the rounding of the moved point.
+      const curveYs = shown.ys.filter((_, i) => i !== shown.point.index || shown.xs.length === shown.curve.length);
+      assert.equal(curveYs.length, shown.curve.length, width);
+      curveYs.forEach((y, i) => assert.ok(Math.abs(y - shown.curve[i] / 10) <= 1e-15 * y, `${width}: point ${i}`));
+      // Rises from near zero to the top of the pressures.
+      assert.ok(shown.ys[0] < 1 && shown.ys.at(-1) > 190, `${width}: ${shown.ys[0]} to ${shown.ys.at(-1)}`);
+      assert.equal(shown.point.x, 0.7, width);
+      assert.equal(shown.label, "the computed point (0.7 mol/kg)", width);
+      assert.ok(Math.abs(shown.point.y - shown.P_bar / 10) <= 1e-15 * shown.point.y, width);
+      assert.equal(shown.ys[shown.point.index], shown.point.y, `${width}: the point lies on the curve`);
+      assert.equal(shown.marked, shown.point.y, `${width}: the point is drawn`);
+      const width_ = await p.evaluate(() => document.documentElement.scrollWidth);
+      assert.ok(width_ <= width, `${width}: the page is ${width_} px wide`);
+    } finally {
+      await p.close();
+    }
+  }
+});
+
 test("the picture of the page in the web manual was taken of the page as it is", () => {
   // Taken by tests/web/web_screenshot.mjs, which records the hash of the page's files.
   assert.equal(readFileSync(screenshotHashPath, "utf8"), pageFilesHash(),

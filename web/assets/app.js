@@ -22,6 +22,7 @@ async function loadFields() {
   const response = await fetch("/api/fields");
   const catalogue = await response.json();
   for (const field of catalogue.fields) unitLabels[field.name] = field.unit;
+  unitLabels.m_CO2 = "mol/kg";  // the target of a saturation pressure, a molality
   saltFields = catalogue.salt_fields;
   for (const [name, b] of Object.entries(catalogue.bounds)) {
     const unit = unitLabels[name];
@@ -43,7 +44,7 @@ const saltCurveDefaults = {
   Ca: ["0", "2", "0.05"], Cl: ["0", "2", "0.05"], SO4: ["0", "2", "0.05"],
 };
 
-const axisNames = { T_K: "temperature", T_C: "temperature", P_bar: "pressure", P_MPa: "pressure",
+const axisNames = { m_CO2: "dissolved CO2", T_K: "temperature", T_C: "temperature", P_bar: "pressure", P_MPa: "pressure",
   m_NaCl: "NaCl molality", salinity_permil: "salinity", Na: "Na⁺ molality", K: "K⁺ molality",
   Mg: "Mg²⁺ molality", Ca: "Ca²⁺ molality", Cl: "Cl⁻ molality", SO4: "SO₄²⁻ molality" };
 
@@ -66,12 +67,19 @@ function chosenFunction() {
   return Number(document.querySelector('input[name="function"]:checked').value);
 }
 
+// The inverse question: the pressure at which a solution holding a given CO2 content is
+// saturated, asked with that content (m_CO2) in place of the pressure.
+function askingSaturation() {
+  return document.querySelector('input[name="question"]:checked').value === "saturation";
+}
+
 // The point's fields by the API's names, the texts as typed.
 function pointFields() {
   const f = chosenFunction();
   const fields = { function: String(f) };
   fields[$("T-unit").value] = $("T").value.trim();
-  fields[$("P-unit").value] = $("P").value.trim();
+  if (askingSaturation()) fields.m_CO2 = $("m_CO2").value.trim();
+  else fields[$("P-unit").value] = $("P").value.trim();
   for (const name of saltFields[f]) fields[name] = $(name).value.trim();
   return fields;
 }
@@ -79,6 +87,7 @@ function pointFields() {
 // The API name of the field a curve varies.
 function variedField() {
   const vary = $("curve-vary").value;
+  if (vary === "m") return "m_CO2";
   if (vary === "T") return $("T-unit").value;
   if (vary === "P") return $("P-unit").value;
   const f = chosenFunction();
@@ -160,12 +169,17 @@ async function calculate() {
   });
   if (number !== pointRequest) return null;  // the inputs changed meanwhile
   clearErrors($("point-form"));
+  const saturation = "m_CO2" in fields;
+  if (!error && saturation && body.P_bar !== null) {
+    [body.P_shown] = await shownPressures([body.P_bar]);
+    if (number !== pointRequest) return null;
+  }
   if (error) {
     page.result = null;
     $("result").hidden = true;
     showError(errorSlot(error.field) ?? "form-error", error.error);
   } else {
-    showResult(body);
+    showResult(body, saturation);
   }
   if (recomputeTimer === null && conversions === 0) delete $("point-form").dataset.busy;
   return error ? null : { fields, body };
@@ -176,13 +190,35 @@ async function calculate() {
 // click away).
 const shownDigits = 4;
 
-function showResult(r) {
+// The saturation pressures `bars` (the API's numbers in bar, null where unanswered) as texts
+// in the pressure unit on screen: the server moves the decimal point.
+async function shownPressures(bars) {
+  const unit = $("P-unit").value;
+  const texts = bars.filter((p) => p !== null).map(String);
+  const shown = unit === "P_bar" || texts.length === 0 ? texts : await convertTexts("P_bar", unit, texts);
+  let k = 0;
+  return bars.map((p) => (p === null ? null : shown[k++]));
+}
+
+function showResult(r, saturation = false) {
   page.result = r;
   $("result").hidden = false;
   $("result").classList.remove("stale");
   const ok = r.status === "ok";
-  $("result-ok").hidden = !ok;
+  $("result-ok").hidden = !ok || saturation;
+  $("result-saturation").hidden = !ok || !saturation;
   $("result-refused").hidden = ok;
+  if (ok && saturation) {
+    const unit = $("P-unit").value;
+    $("ps-shown").textContent = Number(r.P_shown).toPrecision(shownDigits);
+    $("ps-unit").textContent = unitLabels[unit];
+    $("ps-target").textContent = r.m_CO2;
+    $("ps-full-bar").textContent = String(r.P_bar);
+    $("ps-full-other-row").hidden = unit === "P_bar";
+    $("ps-full-other-unit").textContent = unitLabels[unit];
+    $("ps-full-other").textContent = r.P_shown;
+    return;
+  }
   if (ok) {
     $("m-console").textContent = r.console;
     $("m-full").textContent = String(r.m_CO2);
@@ -192,13 +228,15 @@ function showResult(r) {
     $("g-full").textContent = String(r.g_CO2_per_kg_water);
     return;
   }
-  $("refusal-words").textContent = r.message.trim();
+  // A target the search cannot answer has no console words, only its explanation.
+  $("refusal-words").textContent = r.message?.trim() ?? "";
+  $("refusal-words").hidden = !r.message;
   $("refusal-explanation").textContent = r.explanation ?? "";
   $("refusal-explanation").hidden = !r.explanation;
   $("refusal-note").textContent = r.note || r.status;
   $("refusal-limit").hidden = !r.note;
-  const crossed = r.refusal?.field;
-  if (crossed === "T" || crossed === "P") {
+  const crossed = r.status === "target" ? "m_CO2" : r.refusal?.field;
+  if (crossed === "T" || crossed === "P" || crossed === "m_CO2") {
     document.querySelector(`.field[data-field="${crossed}"]`).classList.add("crossed");
   } else if (crossed === "salt") {
     for (const name of saltFields[chosenFunction()]) {
@@ -235,7 +273,7 @@ function niceStep(from, to) {
 // Fits the range fields to the point: { fitted }, { empty: why }, { error } or { stale }.
 async function fitRange(number) {
   const varied = variedField();
-  if (rangeTyped || !/^[TP]_/.test(varied)) return { fitted: false };
+  if (rangeTyped || !/^([TP]_|m_CO2$)/.test(varied)) return { fitted: false };
   const query = new URLSearchParams({ ...pointFields(), vary: varied });
   const { body, error } = await callApi(`/api/range?${query}`);
   if (number !== curveRequest) return { stale: true };
@@ -265,12 +303,19 @@ function showChartMessage(text) {
 async function drawCurve(pointAnswer) {
   const number = ++curveRequest;
   $("curve-form").dataset.busy = "1";
+  const pressureUnit = $("P-unit").value;
   const range = await fitRange(number);
   if (range.stale) return;
   let { varied, fields, url } = curveQuery();
   let body = null;
   let error = range.error;
   if (!range.empty && !error) ({ body, error } = await callApi(url));
+  // A curve of saturation pressures is drawn in the pressure unit on screen.
+  if (body && varied === "m_CO2") {
+    body.shown = (await shownPressures(body.points.map((p) => (p.status === "ok" ? p.P_bar : null))))
+      .map((t) => (t === null ? null : Number(t)));
+    body.unit = pressureUnit;
+  }
   const point = await pointAnswer;
   if (number !== curveRequest) return;
   clearErrors($("curve-form"));
@@ -325,6 +370,7 @@ function curveMarks(body, xs) {
   const borders = [];
   const eq = body.equations;
   for (let i = 1; i < points.length; ++i) {
+    if (!eq[i] || !eq[i - 1]) continue;  // an unanswered saturation pressure has no equations
     const changed = [];
     if (eq[i].mu !== eq[i - 1].mu) changed.push("the chemical potential's set (290 K)");
     if (eq[i].fugacity !== eq[i - 1].fugacity) changed.push(`the fugacity region (${eq[i - 1].fugacity} to ${eq[i].fugacity})`);
@@ -344,13 +390,15 @@ function pointOnCurve(varied, fields, xs, point) {
   }
   const x = Number(point.fields[varied]);
   if (!(x >= Math.min(...xs) && x <= Math.max(...xs))) return null;
-  return { x, y: point.body.m_CO2, text: point.fields[varied] };
+  const y = varied === "m_CO2" ? Number(point.body.P_shown) : point.body.m_CO2;
+  return { x, y, text: point.fields[varied] };
 }
 
 function showCurve(varied, fields, body, point) {
   const xs = body.x.map(Number);
   // A refused point is a gap (null), never a zero.
-  const ys = body.points.map((p) => (p.status === "ok" ? p.m_CO2 : null));
+  const saturation = varied === "m_CO2";
+  const ys = saturation ? body.shown : body.points.map((p) => (p.status === "ok" ? p.m_CO2 : null));
   page.curve = body;
   page.marks = curveMarks(body, xs);
   if (ys.every((y) => y === null)) {
@@ -361,8 +409,11 @@ function showCurve(varied, fields, body, point) {
   $("chart-message").hidden = true;
   page.message = "";
   page.point = pointOnCurve(varied, fields, xs, point);
-  page.title = `m(CO2) against ${axisNames[varied]}: ${fixedConditions(varied, fields)}`;
-  plot(varied, xs, ys, page.marks, page.title, page.point);
+  const y = saturation
+    ? { name: "saturation pressure P_s", series: `P_s (${unitLabels[body.unit]})`, axis: `saturation pressure P_s (${unitLabels[body.unit]})` }
+    : { name: "m(CO2)", series: "m(CO2) mol/kg", axis: "m(CO2), mol/kg water" };
+  page.title = `${y.name} against ${axisNames[varied]}: ${fixedConditions(varied, fields)}`;
+  plot(varied, xs, ys, page.marks, page.title, page.point, y);
   $("chart-box").classList.remove("stale");
   const link = $("csv-link");
   link.href = curveQuery("csv").url;
@@ -411,7 +462,7 @@ function showPointInLegend(u) {
   u.setCursor({ left: u.valToPos(u.data[0][at], "x"), top: u.valToPos(u.data[1][at], "y") });
 }
 
-function plot(varied, curveXs, curveYs, marks, title, point) {
+function plot(varied, curveXs, curveYs, marks, title, point, y) {
   const el = $("chart");
   page.chart?.destroy();
   // The computed point joins the curve's data where it lies between two of its values.
@@ -430,7 +481,7 @@ function plot(varied, curveXs, curveYs, marks, title, point) {
   }
   const series = [
     { label: `${axisNames[varied]} (${unitLabels[varied]})` },
-    { label: "m(CO2) mol/kg", stroke: "#1f5fa8", width: 2, points: { size: 4 } },
+    { label: y.series, stroke: "#1f5fa8", width: 2, points: { size: 4 } },
   ];
   const data = [xs, ys];
   for (const [limit, style] of Object.entries(limitEnds)) {
@@ -456,7 +507,7 @@ function plot(varied, curveXs, curveYs, marks, title, point) {
     scales: { x: { time: false } },
     axes: [
       { label: `${axisNames[varied]} (${unitLabels[varied]})` },
-      { label: "m(CO2), mol/kg water", size: 70 },
+      { label: y.axis, size: 70 },
     ],
     series,
     cursor: { move: (u, left) => onCurve(u, left) },
@@ -513,7 +564,29 @@ function updateFunction() {
   if ($("curve-vary").value === "salt") resetCurveRange();
 }
 
+// The question asked: the pressure field, or the CO2 content field, and the curve it draws
+// (the saturation pressure against the CO2 content at the point's temperature).
+let forwardCurve = "P";  // the forward question's curve, kept while the other is asked
+function updateQuestion() {
+  const saturation = askingSaturation();
+  document.querySelector('.field[data-field="P"]').hidden = saturation;
+  document.querySelector('.field[data-field="m_CO2"]').hidden = !saturation;
+  const vary = $("curve-vary");
+  if (saturation && vary.value !== "m") forwardCurve = vary.value;
+  for (const option of vary.options) {
+    const asked = (option.value === "m") === saturation;
+    option.hidden = !asked;
+    option.disabled = !asked;
+  }
+  if (saturation) vary.value = "m";
+  else if (vary.value === "m") vary.value = forwardCurve;
+  $("curve-y").textContent = saturation ? "P_s" : "m(CO2)";
+  $("curve-ion").hidden = !(chosenFunction() === 3 && vary.value === "salt");
+  resetCurveRange();
+}
+
 function updateUnits() {
+  $("Ps-unit").value = $("P-unit").value;
   $("T-range").textContent = rangeTexts[$("T-unit").value];
   $("P-range").textContent = `${rangeTexts[$("P-unit").value]}; at ` +
     `${hydrateTemperatureTexts[$("T-unit").value]} and below, also below the CO2 hydrate pressure`;
@@ -582,6 +655,14 @@ function start() {
   for (const id of ["curve-from", "curve-to", "curve-step"]) {
     $(id).addEventListener("input", () => { rangeTyped = true; markStale(); });
   }
+  for (const radio of document.querySelectorAll('input[name="question"]')) {
+    radio.addEventListener("change", () => { updateQuestion(); markStale(); });
+  }
+  // The saturation pressure's unit is the pressure's: one choice, shown beside either field.
+  $("Ps-unit").addEventListener("change", () => {
+    $("P-unit").value = $("Ps-unit").value;
+    switchUnit("P");
+  });
   for (const q of ["T", "P"]) {
     $(`${q}-unit`).dataset.shown = $(`${q}-unit`).value;
     $(`${q}-unit`).addEventListener("change", () => switchUnit(q));
@@ -596,7 +677,7 @@ function start() {
   $("curve-form").addEventListener("submit", (e) => { e.preventDefault(); recompute(); });
   updateUnits();
   updateFunction();
-  resetCurveRange();
+  updateQuestion();
   showAccuracy();
   recompute();
   document.body.dataset.ready = "true";
