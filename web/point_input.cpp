@@ -1,5 +1,6 @@
 #include "web/point_input.h"
 
+#include <array>
 #include <algorithm>
 #include <optional>
 
@@ -15,22 +16,68 @@ namespace karventolumis::web {
 
 namespace {
 
-// The reader of the last point's fields, kept while the next point has the same names in
-// the same order (the points of an array, of a curve).
-PointReader& reader_for(std::span<const FieldText> fields) {
-    thread_local std::vector<std::string> names;
-    thread_local std::optional<PointReader> reader;
-    const bool same = reader && names.size() == fields.size() &&
-                      std::equal(names.begin(), names.end(), fields.begin(),
-                                 [](const std::string& name, const FieldText& f) { return name == f.name; });
-    if (!same) {
-        reader.reset();
-        names.clear();
-        for (const FieldText& f : fields) names.push_back(f.name);
-        const std::vector<std::string_view> views(names.begin(), names.end());
-        reader.emplace(views, FieldNaming::Field);
+// Readers of the names seen last, each kept while points come with the same names in the
+// same order: the points of an array (of a few functions, each with its own salt fields),
+// of a curve. A reader is made only for names that name each field once, with a function,
+// so the names of a point that match one need no further check.
+class KnownReaders {
+public:
+    // The reader of these names, if they are known.
+    PointReader* find(std::span<const FieldText> fields) {
+        for (std::size_t k = 0; k < kept; ++k) {
+            // The names of the point before first: an array of one kind of point finds them at once.
+            const std::size_t at = (last_ + k) % kept;
+            if (entries_[at].same(fields)) {
+                last_ = at;
+                return &*entries_[at].reader;
+            }
+        }
+        return nullptr;
     }
-    return *reader;
+
+    // A reader for new names, in place of the one made longest ago.
+    PointReader& add(std::span<const FieldText> fields) {
+        Entry& entry = entries_[next_];
+        last_ = next_;
+        next_ = (next_ + 1) % kept;
+        entry.reader.reset();
+        entry.names.clear();
+        for (const FieldText& f : fields) entry.names.push_back(f.name);
+        const std::vector<std::string_view> views(entry.names.begin(), entry.names.end());
+        entry.reader.emplace(views, FieldNaming::Field);
+        return *entry.reader;
+    }
+
+private:
+    struct Entry {
+        std::vector<std::string> names;
+        std::optional<PointReader> reader;  // reads views of `names`: an entry never moves
+
+        bool same(std::span<const FieldText> fields) const {
+            return reader && names.size() == fields.size() &&
+                   std::equal(names.begin(), names.end(), fields.begin(),
+                              [](const std::string& name, const FieldText& f) { return name == f.name; });
+        }
+    };
+    static constexpr std::size_t kept = 8;
+    std::array<Entry, kept> entries_;
+    std::size_t last_ = 0, next_ = 0;
+};
+
+// The names checked as a request's point needs them: each a field, none twice, a function
+// among them; the reader of them.
+std::variant<PointReader*, RequestError> reader_for(std::span<const FieldText> fields) {
+    thread_local KnownReaders known;
+    if (PointReader* reader = known.find(fields)) return reader;
+    std::array<bool, point_field_count> given{};
+    for (const FieldText& f : fields) {
+        const auto field = field_named(f.name);
+        if (!field) return request_error::unknown_field(f.name);
+        if (given[static_cast<std::size_t>(*field)]) return request_error::duplicate_field(f.name);
+        given[static_cast<std::size_t>(*field)] = true;
+    }
+    if (!given[static_cast<std::size_t>(PointField::Function)]) return request_error::missing_function();
+    return &known.add(fields);
 }
 
 RequestError request_error_of(const PointProblem& problem, std::span<const FieldText> fields) {
@@ -50,16 +97,9 @@ RequestError request_error_of(const PointProblem& problem, std::span<const Field
 }  // namespace
 
 std::variant<PointInput, RequestError> read_point(std::span<const FieldText> fields) {
-    std::array<bool, point_field_count> given{};
-    for (const FieldText& f : fields) {
-        const auto field = field_named(f.name);
-        if (!field) return request_error::unknown_field(f.name);
-        if (given[static_cast<std::size_t>(*field)]) return request_error::duplicate_field(f.name);
-        given[static_cast<std::size_t>(*field)] = true;
-    }
-    if (!given[static_cast<std::size_t>(PointField::Function)]) return request_error::missing_function();
-
-    PointReader& reader = reader_for(fields);
+    auto found = reader_for(fields);
+    if (auto* error = std::get_if<RequestError>(&found)) return std::move(*error);
+    PointReader& reader = *std::get<PointReader*>(found);
     std::array<std::string_view, point_field_count> texts;
     for (std::size_t i = 0; i < fields.size(); ++i) texts[i] = fields[i].text;
     const Co2Conditions* conditions = nullptr;
