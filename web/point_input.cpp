@@ -23,7 +23,8 @@ namespace {
 class KnownReaders {
 public:
     // The reader of these names, if they are known.
-    PointReader* find(std::span<const FieldText> fields) {
+    template <class Field>
+    PointReader* find(std::span<const Field> fields) {
         for (std::size_t k = 0; k < kept; ++k) {
             // The names of the point before first: an array of one kind of point finds them at once.
             const std::size_t at = (last_ + k) % kept;
@@ -36,13 +37,14 @@ public:
     }
 
     // A reader for new names, in place of the one made longest ago.
-    PointReader& add(std::span<const FieldText> fields) {
+    template <class Field>
+    PointReader& add(std::span<const Field> fields) {
         Entry& entry = entries_[next_];
         last_ = next_;
         next_ = (next_ + 1) % kept;
         entry.reader.reset();
         entry.names.clear();
-        for (const FieldText& f : fields) entry.names.push_back(f.name);
+        for (const Field& f : fields) entry.names.emplace_back(f.name);
         const std::vector<std::string_view> views(entry.names.begin(), entry.names.end());
         entry.reader.emplace(views, FieldNaming::Field);
         return *entry.reader;
@@ -53,10 +55,11 @@ private:
         std::vector<std::string> names;
         std::optional<PointReader> reader;  // reads views of `names`: an entry never moves
 
-        bool same(std::span<const FieldText> fields) const {
+        template <class Field>
+        bool same(std::span<const Field> fields) const {
             return reader && names.size() == fields.size() &&
                    std::equal(names.begin(), names.end(), fields.begin(),
-                              [](const std::string& name, const FieldText& f) { return name == f.name; });
+                              [](const std::string& name, const Field& f) { return name == f.name; });
         }
     };
     static constexpr std::size_t kept = 8;
@@ -66,11 +69,12 @@ private:
 
 // The names checked as a request's point needs them: each a field, none twice, a function
 // among them; the reader of them.
-std::variant<PointReader*, RequestError> reader_for(std::span<const FieldText> fields) {
+template <class Field>
+std::variant<PointReader*, RequestError> reader_for(std::span<const Field> fields) {
     thread_local KnownReaders known;
     if (PointReader* reader = known.find(fields)) return reader;
     std::array<bool, point_field_count> given{};
-    for (const FieldText& f : fields) {
+    for (const Field& f : fields) {
         const auto field = field_named(f.name);
         if (!field) return request_error::unknown_field(f.name);
         if (given[static_cast<std::size_t>(*field)]) return request_error::duplicate_field(f.name);
@@ -80,7 +84,8 @@ std::variant<PointReader*, RequestError> reader_for(std::span<const FieldText> f
     return &known.add(fields);
 }
 
-RequestError request_error_of(const PointProblem& problem, std::span<const FieldText> fields) {
+template <class Field>
+RequestError request_error_of(const PointProblem& problem, std::span<const Field> fields) {
     const std::string_view name = fields[problem.field].name;
     switch (problem.kind) {
         case PointProblemKind::MissingField:
@@ -94,9 +99,8 @@ RequestError request_error_of(const PointProblem& problem, std::span<const Field
     return {400, std::string(field_name(problem.subject)), field_problem::of_field(name, problem.words)};
 }
 
-}  // namespace
-
-std::variant<PointInput, RequestError> read_point(std::span<const FieldText> fields) {
+template <class Field>
+std::variant<PointInput, RequestError> read_fields(std::span<const Field> fields) {
     auto found = reader_for(fields);
     if (auto* error = std::get_if<RequestError>(&found)) return std::move(*error);
     PointReader& reader = *std::get<PointReader*>(found);
@@ -127,5 +131,11 @@ std::variant<PointInput, RequestError> read_point(std::span<const FieldText> fie
     }
     return point;
 }
+
+}  // namespace
+
+std::variant<PointInput, RequestError> read_point(std::span<const FieldText> fields) { return read_fields(fields); }
+
+std::variant<PointInput, RequestError> read_point(std::span<const FieldView> fields) { return read_fields(fields); }
 
 }  // namespace karventolumis::web
