@@ -1,6 +1,8 @@
 #include "web/json_writer.h"
 
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 
 namespace karventolumis::web {
@@ -43,12 +45,31 @@ void append_escaped_control(std::string& out, unsigned char c) {
     }
 }
 
+// The bytes a JSON string holds as they are: printable ASCII but the quote and the backslash.
+constexpr std::array<bool, 256> plain_bytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
-    out += '"';
-    std::size_t i = 0, plain = 0;  // [plain, i) is copied as it is
     const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n && plain_bytes[static_cast<unsigned char>(text[i])]) ++i;
+    if (i == n) {
+        // Most texts (every name, number and word of an answer): quoted in one step.
+        const std::size_t at = out.size();
+        out.resize(at + n + 2);
+        char* to = out.data() + at;
+        to[0] = '"';
+        std::memcpy(to + 1, text.data(), n);
+        to[n + 1] = '"';
+        return;
+    }
+    out += '"';
+    std::size_t plain = 0;  // [plain, i) is copied as it is
     while (i < n) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
