@@ -134,6 +134,28 @@ void append_json_number(std::string& out, double value) {
     }
 }
 
+void JsonWriter::key(std::string_view name) {
+    const std::size_t n = name.size();
+    std::size_t i = 0;
+    while (i < n && plain_bytes[static_cast<unsigned char>(name[i])]) ++i;
+    if (i == n) {
+        // Every name of an answer: the comma, the quoted name and the colon in one step.
+        const std::size_t at = out_.size(), comma = comma_ ? 1 : 0;
+        out_.resize(at + comma + n + 3);
+        char* to = out_.data() + at;
+        if (comma_) to[0] = ',';
+        to[comma] = '"';
+        std::memcpy(to + comma + 1, name.data(), n);
+        to[comma + n + 1] = '"';
+        to[comma + n + 2] = ':';
+    } else {
+        separate();
+        append_json_string(out_, name);
+        out_ += ':';
+    }
+    comma_ = false;
+}
+
 void JsonWriter::integer(long long value) {
     separate();
     char text[24];
