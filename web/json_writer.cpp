@@ -52,6 +52,30 @@ constexpr std::array<bool, 256> plain_bytes = [] {
     return plain;
 }();
 
+// Appends before + '"' + text + '"' + after, text needing no escape, with one copy into the
+// string when it is short (the words and numbers of an answer).
+void append_quoted(std::string& out, std::string_view before, std::string_view text, std::string_view after) {
+    constexpr std::size_t room = 64;
+    const std::size_t size = before.size() + text.size() + after.size() + 2;
+    if (size > room) {
+        out += before;
+        out += '"';
+        out += text;
+        out += '"';
+        out += after;
+        return;
+    }
+    char piece[room];
+    char* to = piece;
+    for (const char c : before) *to++ = c;
+    *to++ = '"';
+    std::memcpy(to, text.data(), text.size());
+    to += text.size();
+    *to++ = '"';
+    for (const char c : after) *to++ = c;
+    out.append(piece, size);
+}
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -60,12 +84,7 @@ void append_json_string(std::string& out, std::string_view text) {
     while (i < n && plain_bytes[static_cast<unsigned char>(text[i])]) ++i;
     if (i == n) {
         // Most texts (every name, number and word of an answer): quoted in one step.
-        const std::size_t at = out.size();
-        out.resize(at + n + 2);
-        char* to = out.data() + at;
-        to[0] = '"';
-        std::memcpy(to + 1, text.data(), n);
-        to[n + 1] = '"';
+        append_quoted(out, "", text, "");
         return;
     }
     out += '"';
@@ -140,14 +159,7 @@ void JsonWriter::key(std::string_view name) {
     while (i < n && plain_bytes[static_cast<unsigned char>(name[i])]) ++i;
     if (i == n) {
         // Every name of an answer: the comma, the quoted name and the colon in one step.
-        const std::size_t at = out_.size(), comma = comma_ ? 1 : 0;
-        out_.resize(at + comma + n + 3);
-        char* to = out_.data() + at;
-        if (comma_) to[0] = ',';
-        to[comma] = '"';
-        std::memcpy(to + comma + 1, name.data(), n);
-        to[comma + n + 1] = '"';
-        to[comma + n + 2] = ':';
+        append_quoted(out_, comma_ ? "," : "", name, ":");
     } else {
         separate();
         append_json_string(out_, name);
