@@ -87,6 +87,7 @@ names+=("floor") ports+=("$started_port") server_pids+=("$started_pid")
 
 n=${#ports[@]}
 echo "$POINTS points a request, answer $answer_bytes bytes; wrk -t $threads -c $connections, $rounds rounds of ${duration} s each; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+for k in $(seq 0 $((n - 1))); do echo "[$((k + 1))] ${names[$k]} (port ${ports[$k]})"; done
 for k in $(seq 0 $((n - 1))); do load "${ports[$k]}" "${server_pids[$k]}" 1 >/dev/null || exit 1; done  # warm-up
 declare -A rate cpu
 for r in $(seq 0 $((rounds - 1))); do
@@ -100,7 +101,7 @@ for r in $(seq 0 $((rounds - 1))); do
             'BEGIN {printf "%.2f", t / hz * 1e6 / (x * d * p)}')
     done
     for k in $(seq 0 $((n - 1))); do
-        line+="  ${names[$k]##*/}@${ports[$k]} ${rate[$r,$k]} points/s, ${cpu[$r,$k]} us CPU/point;"
+        line+="  [$((k + 1))] ${rate[$r,$k]} points/s, ${cpu[$r,$k]} us CPU/point;"
     done
     echo "$line"
 done
@@ -111,6 +112,6 @@ for k in $(seq 0 $((n - 2))); do
     cpus=$(for r in $(seq 0 $((rounds - 1))); do echo "${cpu[$r,$k]}"; done | sort -g)
     floor_cpus=$(for r in $(seq 0 $((rounds - 1))); do echo "${cpu[$r,$floor_k]}"; done | sort -g)
     median() { awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-    echo "${names[$k]}: points/s against the floor: median $(median <<<"$ratios"), range $(head -1 <<<"$ratios") to $(tail -1 <<<"$ratios");" \
+    echo "[$((k + 1))] ${names[$k]}: points/s against the floor: median $(median <<<"$ratios"), range $(head -1 <<<"$ratios") to $(tail -1 <<<"$ratios");" \
          "CPU a point: median $(median <<<"$cpus") us (floor $(median <<<"$floor_cpus") us)"
 done
