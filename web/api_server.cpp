@@ -9,7 +9,6 @@
 #include <boost/beast/core/string.hpp>
 #include <nlohmann/json.hpp>
 
-#include "web/compute_pool.h"
 #include "web/curve_points.h"
 #include "web/curve_ranges.h"
 #include "web/documents.h"
@@ -64,22 +63,6 @@ bool declared_json(std::string_view content_type) {
     return boost::beast::iequals(media, json_type);
 }
 
-// The points in parts of a few hundred, letting the short computations waiting (a curve, a
-// few points) run between them when this is a bulk task: a body of 10,000 points takes some
-// tens of milliseconds, which a curve would otherwise wait behind, once for each such body.
-std::vector<Co2Outcome> evaluate_in_turns(std::span<const PointInput> points) {
-    constexpr std::size_t part = 500;
-    if (points.size() <= part) return evaluate_points(points);
-    std::vector<Co2Outcome> outcomes;
-    outcomes.reserve(points.size());
-    for (std::size_t from = 0; from < points.size(); from += part) {
-        const auto some = evaluate_points(points.subspan(from, std::min(part, points.size() - from)));
-        outcomes.insert(outcomes.end(), some.begin(), some.end());
-        ComputePool::let_short_tasks_run();
-    }
-    return outcomes;
-}
-
 HttpResponse post_co2(const HttpRequest& req) {
     const auto content_type = req[http::field::content_type];
     if (!declared_json(content_type))
@@ -87,8 +70,7 @@ HttpResponse post_co2(const HttpRequest& req) {
     auto request = read_points_json(req.body());
     if (auto* error = std::get_if<RequestError>(&request)) return refusal_response(*error);
     const PointsRequest& points = std::get<PointsRequest>(request);
-    ComputePool::let_short_tasks_run();
-    const auto outcomes = evaluate_in_turns(points.points);
+    const auto outcomes = evaluate_points(points.points);
     const auto saturations = evaluate_saturations(points.points);
     return response(200,
                     points.is_array ? results_json(points.points, outcomes, points.malformed, saturations)

@@ -54,7 +54,10 @@ constexpr std::size_t large_answer_bytes = 1024 * 1024;
 // for the curves that wait for other clients.
 constexpr std::size_t small_answer_bytes = 16 * 1024;
 // Answers of hundreds of kilobytes (a curve's 573 KB) stay in the allocator's arenas when
-// freed; once this much of them has been freed, the free memory is given back to the system.
+// freed. After answers queued together past this much (clients that do not read), once this
+// much of them has been freed, the free memory is given back to the system. Without such a
+// pile the arenas hold no more than the answers being written at once, and giving their
+// memory back would only have it faulted in again by the next answers, page by page.
 constexpr std::size_t trim_after_freed_bytes = 8 * 1024 * 1024;
 
 void give_back_free_memory() {
@@ -71,6 +74,7 @@ struct Shared {
     std::atomic<std::size_t> connections{0};
     std::atomic<std::size_t> queued_answer_bytes{0};
     std::atomic<std::size_t> freed_since_trim{0};
+    std::atomic<bool> piled_since_trim{false};  // queued answers went past trim_after_freed_bytes
 
     bool answers_over_limit() const { return queued_answer_bytes.load() > limits.max_queued_answer_bytes; }
 
@@ -78,6 +82,8 @@ struct Shared {
     // the answers queued past the limit.
     bool queue_answer(std::size_t bytes) {
         const std::size_t before = queued_answer_bytes.fetch_add(bytes);
+        if (before + bytes > trim_after_freed_bytes && !piled_since_trim.load(std::memory_order_relaxed))
+            piled_since_trim.store(true);
         if (bytes <= small_answer_bytes || before + bytes <= limits.max_queued_answer_bytes) return true;
         queued_answer_bytes.fetch_sub(bytes);
         return false;
@@ -88,7 +94,11 @@ struct Shared {
         queued_answer_bytes.fetch_sub(bytes);
         if (freed_capacity <= small_answer_bytes) return;
         const std::size_t freed = freed_since_trim.fetch_add(freed_capacity) + freed_capacity;
-        if (freed >= trim_after_freed_bytes && freed_since_trim.exchange(0) > 0) give_back_free_memory();
+        if (freed < trim_after_freed_bytes || !piled_since_trim.load()) return;
+        if (freed_since_trim.exchange(0) == 0) return;
+        // Still piled while the answers queued are past the bound: the next freed go back too.
+        piled_since_trim.store(queued_answer_bytes.load() > trim_after_freed_bytes);
+        give_back_free_memory();
     }
 };
 
@@ -393,6 +403,11 @@ HttpServer::HttpServer(HttpHandlers handlers, unsigned threads, ServerLimits lim
     // ordinary request (a thousand points) stay in the heap, where they are not faulted in
     // afresh on every request.
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    // A fixed mmap threshold leaves the trim threshold at its default of 128 KiB: every
+    // answer of a thousand points (some 230 KB) freed at the top of its arena was returned
+    // to the system and faulted in afresh for the next one. Twice the mmap threshold, as
+    // glibc sets it when it moves the mmap threshold itself.
+    mallopt(M_TRIM_THRESHOLD, 2 * 1024 * 1024);
 #endif
 }
 

@@ -49,7 +49,7 @@ struct ServerLimits {
 
 // How long a request takes to answer: quick ones are answered on the thread that read them;
 // the others are computed on a pool beside (compute_pool.h), short ones (a curve, a few
-// hundred points) before bulk ones (thousands of points).
+// hundred points) and bulk ones (thousands of points) on threads of their own.
 enum class AnswerCost { quick, short_task, bulk };
 
 struct HttpHandlers {

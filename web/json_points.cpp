@@ -12,6 +12,7 @@
 
 #include "point_text/point_fields.h"
 #include "web/json_writer.h"
+#include "web/plain_json_points.h"
 
 namespace karventolumis::web {
 
@@ -313,6 +314,11 @@ private:
 }  // namespace
 
 std::variant<PointsRequest, RequestError> read_points_json(std::string_view body) {
+    if (auto plain = read_plain_points_json(body)) return std::move(*plain);
+    return read_points_json_by_events(body);
+}
+
+std::variant<PointsRequest, RequestError> read_points_json_by_events(std::string_view body) {
     PointsReader reader(body);
     json::sax_parse(body.begin(), body.end(), &reader);
     return reader.result();

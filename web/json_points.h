@@ -30,6 +30,11 @@ struct PointsRequest {
     std::vector<MalformedPoint> malformed;  // the items that are not, by their place
 };
 
+// A plain body (web/plain_json_points.h) is read at the speed of its bytes; any other by
+// read_points_json_by_events, to the same points.
 std::variant<PointsRequest, RequestError> read_points_json(std::string_view body);
+
+// Any body, read event by event by nlohmann's parser: the one grammar of the API's JSON.
+std::variant<PointsRequest, RequestError> read_points_json_by_events(std::string_view body);
 
 }  // namespace karventolumis::web

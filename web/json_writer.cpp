@@ -1,6 +1,8 @@
 #include "web/json_writer.h"
 
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 
 namespace karventolumis::web {
@@ -43,12 +45,50 @@ void append_escaped_control(std::string& out, unsigned char c) {
     }
 }
 
+// The bytes a JSON string holds as they are: printable ASCII but the quote and the backslash.
+constexpr std::array<bool, 256> plain_bytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
+// Appends before + '"' + text + '"' + after, text needing no escape, with one copy into the
+// string when it is short (the words and numbers of an answer).
+void append_quoted(std::string& out, std::string_view before, std::string_view text, std::string_view after) {
+    constexpr std::size_t room = 64;
+    const std::size_t size = before.size() + text.size() + after.size() + 2;
+    if (size > room) {
+        out += before;
+        out += '"';
+        out += text;
+        out += '"';
+        out += after;
+        return;
+    }
+    char piece[room];
+    char* to = piece;
+    for (const char c : before) *to++ = c;
+    *to++ = '"';
+    std::memcpy(to, text.data(), text.size());
+    to += text.size();
+    *to++ = '"';
+    for (const char c : after) *to++ = c;
+    out.append(piece, size);
+}
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
-    out += '"';
-    std::size_t i = 0, plain = 0;  // [plain, i) is copied as it is
     const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n && plain_bytes[static_cast<unsigned char>(text[i])]) ++i;
+    if (i == n) {
+        // Most texts (every name, number and word of an answer): quoted in one step.
+        append_quoted(out, "", text, "");
+        return;
+    }
+    out += '"';
+    std::size_t plain = 0;  // [plain, i) is copied as it is
     while (i < n) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
@@ -111,6 +151,21 @@ void append_json_number(std::string& out, double value) {
     } else {
         out += "null";
     }
+}
+
+void JsonWriter::key(std::string_view name) {
+    const std::size_t n = name.size();
+    std::size_t i = 0;
+    while (i < n && plain_bytes[static_cast<unsigned char>(name[i])]) ++i;
+    if (i == n) {
+        // Every name of an answer: the comma, the quoted name and the colon in one step.
+        append_quoted(out_, comma_ ? "," : "", name, ":");
+    } else {
+        separate();
+        append_json_string(out_, name);
+        out_ += ':';
+    }
+    comma_ = false;
 }
 
 void JsonWriter::integer(long long value) {

@@ -34,12 +34,7 @@ public:
     void end_object() { close('}'); }
     void begin_array() { open('['); }
     void end_array() { close(']'); }
-    void key(std::string_view name) {
-        separate();
-        append_json_string(out_, name);
-        out_ += ':';
-        comma_ = false;
-    }
+    void key(std::string_view name);
     void string(std::string_view text) {
         separate();
         append_json_string(out_, text);

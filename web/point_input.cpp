@@ -1,5 +1,6 @@
 #include "web/point_input.h"
 
+#include <array>
 #include <algorithm>
 #include <optional>
 
@@ -15,45 +16,67 @@ namespace karventolumis::web {
 
 namespace {
 
-// The reader of the last point's fields, kept while the next point has the same names in
-// the same order (the points of an array, of a curve).
-PointReader& reader_for(std::span<const FieldText> fields) {
-    thread_local std::vector<std::string> names;
-    thread_local std::optional<PointReader> reader;
-    const bool same = reader && names.size() == fields.size() &&
-                      std::equal(names.begin(), names.end(), fields.begin(),
-                                 [](const std::string& name, const FieldText& f) { return name == f.name; });
-    if (!same) {
-        reader.reset();
-        names.clear();
-        for (const FieldText& f : fields) names.push_back(f.name);
-        const std::vector<std::string_view> views(names.begin(), names.end());
-        reader.emplace(views, FieldNaming::Field);
+// Readers of the names seen last, each kept while points come with the same names in the
+// same order: the points of an array (of a few functions, each with its own salt fields),
+// of a curve. A reader is made only for names that name each field once, with a function,
+// so the names of a point that match one need no further check.
+class KnownReaders {
+public:
+    // The reader of these names, if they are known.
+    template <class Field>
+    PointReader* find(std::span<const Field> fields) {
+        for (std::size_t k = 0; k < kept; ++k) {
+            // The names of the point before first: an array of one kind of point finds them at once.
+            const std::size_t at = (last_ + k) % kept;
+            if (entries_[at].same(fields)) {
+                last_ = at;
+                return &*entries_[at].reader;
+            }
+        }
+        return nullptr;
     }
-    return *reader;
-}
 
-RequestError request_error_of(const PointProblem& problem, std::span<const FieldText> fields) {
-    const std::string_view name = fields[problem.field].name;
-    switch (problem.kind) {
-        case PointProblemKind::MissingField:
-        case PointProblemKind::BothUnits:
-            return {400, std::string(subject_name(problem)), problem.words};
-        case PointProblemKind::NoValue:
-        case PointProblemKind::NotAFunction:
-        case PointProblemKind::NotANumber:
-        case PointProblemKind::NotRead: break;
+    // A reader for new names, in place of the one made longest ago.
+    template <class Field>
+    PointReader& add(std::span<const Field> fields) {
+        Entry& entry = entries_[next_];
+        last_ = next_;
+        next_ = (next_ + 1) % kept;
+        entry.reader.reset();
+        entry.names.clear();
+        for (const Field& f : fields) entry.names.emplace_back(f.name);
+        const std::vector<std::string_view> views(entry.names.begin(), entry.names.end());
+        entry.reader.emplace(views, FieldNaming::Field);
+        return *entry.reader;
     }
-    return {400, std::string(subject_name(problem)), field_problem::of_field(name, problem.words)};
-}
 
-}  // namespace
+private:
+    struct Entry {
+        std::vector<std::string> names;
+        std::optional<PointReader> reader;  // reads views of `names`: an entry never moves
 
-std::variant<PointInput, RequestError> read_point(std::span<const FieldText> fields) {
+        template <class Field>
+        bool same(std::span<const Field> fields) const {
+            return reader && names.size() == fields.size() &&
+                   std::equal(names.begin(), names.end(), fields.begin(),
+                              [](const std::string& name, const Field& f) { return name == f.name; });
+        }
+    };
+    static constexpr std::size_t kept = 8;
+    std::array<Entry, kept> entries_;
+    std::size_t last_ = 0, next_ = 0;
+};
+
+// The names checked as a request's point needs them: each a field or the target m_CO2, none
+// twice, a function among them, not both the target and a pressure; the reader of them.
+template <class Field>
+std::variant<PointReader*, RequestError> reader_for(std::span<const Field> fields) {
+    thread_local KnownReaders known;
+    if (PointReader* reader = known.find(fields)) return reader;
     std::array<bool, point_field_count> given{};
     std::size_t target = fields.size(), pressure = fields.size();
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const FieldText& f = fields[i];
+        const Field& f = fields[i];
         if (same_field_name(f.name, target_field.name)) {
             if (target != fields.size()) return request_error::duplicate_field(f.name);
             target = i;
@@ -68,9 +91,30 @@ std::variant<PointInput, RequestError> read_point(std::span<const FieldText> fie
     if (!given[static_cast<std::size_t>(PointField::Function)]) return request_error::missing_function();
     if (target != fields.size() && pressure != fields.size())
         return request_error::target_beside_pressure(fields[target].name, fields[pressure].name);
+    return &known.add(fields);
+}
 
-    PointReader& reader = reader_for(fields);
-    std::array<std::string_view, point_field_count + 1> texts;
+template <class Field>
+RequestError request_error_of(const PointProblem& problem, std::span<const Field> fields) {
+    const std::string_view name = fields[problem.field].name;
+    switch (problem.kind) {
+        case PointProblemKind::MissingField:
+        case PointProblemKind::BothUnits:
+            return {400, std::string(subject_name(problem)), problem.words};
+        case PointProblemKind::NoValue:
+        case PointProblemKind::NotAFunction:
+        case PointProblemKind::NotANumber:
+        case PointProblemKind::NotRead: break;
+    }
+    return {400, std::string(subject_name(problem)), field_problem::of_field(name, problem.words)};
+}
+
+template <class Field>
+std::variant<PointInput, RequestError> read_fields(std::span<const Field> fields) {
+    auto found = reader_for(fields);
+    if (auto* error = std::get_if<RequestError>(&found)) return std::move(*error);
+    PointReader& reader = *std::get<PointReader*>(found);
+    std::array<std::string_view, point_field_count + 1> texts;  // the fields and the target
     for (std::size_t i = 0; i < fields.size(); ++i) texts[i] = fields[i].text;
     const std::span<const std::string_view> given_texts(texts.data(), fields.size());
     PointInput point;
@@ -83,7 +127,7 @@ std::variant<PointInput, RequestError> read_point(std::span<const FieldText> fie
         point.question = *question;
         point.conditions.T_K = question->T_K;
         point.conditions.solution = question->solution;
-        point.target_text = trimmed(fields[target].text);
+        point.target_text = trimmed(fields[reader.target_place()].text);
     } else {
         const Co2Conditions* conditions = nullptr;
         if (const auto problem = reader.read(given_texts, conditions)) {
@@ -111,5 +155,11 @@ std::variant<PointInput, RequestError> read_point(std::span<const FieldText> fie
     }
     return point;
 }
+
+}  // namespace
+
+std::variant<PointInput, RequestError> read_point(std::span<const FieldText> fields) { return read_fields(fields); }
+
+std::variant<PointInput, RequestError> read_point(std::span<const FieldView> fields) { return read_fields(fields); }
 
 }  // namespace karventolumis::web

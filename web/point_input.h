@@ -25,6 +25,12 @@ struct FieldText {
 };
 using FieldTexts = std::vector<FieldText>;
 
+// The same as views of the bytes they were read from (a request's body).
+struct FieldView {
+    std::string_view name;
+    std::string_view text;
+};
+
 struct PointInput {
     int function = 1;
     // The texts of the table's input columns (function, T_K, P_bar, m_NaCl, salinity_permil,
@@ -52,5 +58,6 @@ std::variant<PointInput, RequestError> read_point(std::span<const FieldText> fie
 inline std::variant<PointInput, RequestError> read_point(const FieldTexts& fields) {
     return read_point(std::span<const FieldText>(fields));
 }
+std::variant<PointInput, RequestError> read_point(std::span<const FieldView> fields);
 
 }  // namespace karventolumis::web

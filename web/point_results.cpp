@@ -1,5 +1,6 @@
 #include "web/point_results.h"
 
+#include <array>
 
 #include "model/co2_blocks.h"
 #include "model/co2_fugacity.h"
@@ -31,6 +32,15 @@ std::string_view form_field(CheckedQuantity q) {
 // Room for a result object as most are written, so that a long answer grows its string
 // a few times rather than at every doubling from empty.
 constexpr std::size_t bytes_per_result = 256;
+
+// The console's field of a molality, its 10 characters written to `field`, blanks dropped.
+constexpr int console_width = 10;
+std::string_view console_molality_field(std::array<char, console_width>& field, double m_CO2) {
+    format_fixed_into(field.data(), m_CO2, FieldPrecision::Real64, console_width, 4);
+    const std::string_view text(field.data(), field.size());
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
 
 // "message", the console's words on a refusal, and "refusal", the limit it met.
 void write_refusal(JsonWriter& w, const Co2Refusal& r) {
@@ -101,6 +111,7 @@ void write_saturation(JsonWriter& w, const PointInput& point, const Co2Saturatio
 }
 
 void write_result(JsonWriter& w, const PointInput& point, const Co2Outcome& outcome) {
+    std::array<char, console_width> console;
     write_inputs(w, point);
     w.key("status");
     w.string(status_text(outcome));
@@ -111,7 +122,7 @@ void write_result(JsonWriter& w, const PointInput& point, const Co2Outcome& outc
             w.key("m_CO2");
             w.number(outcome.molality);
             w.key("console");
-            w.string(console_molality_text(outcome.molality));
+            w.string(console_molality_field(console, outcome.molality));
             w.key("x_CO2");
             w.number(co2_mole_fraction(outcome.molality, point.conditions.solution));
             w.key("g_CO2_per_kg_water");
@@ -166,9 +177,8 @@ std::vector<Co2Outcome> evaluate_points(std::span<const PointInput> points) {
 }
 
 std::string console_molality_text(double m_CO2) {
-    const std::string field = format_fixed(m_CO2, FieldPrecision::Real64, 10, 4);
-    const auto first = field.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : field.substr(first);
+    std::array<char, console_width> field;
+    return std::string(console_molality_field(field, m_CO2));
 }
 
 // The answer of the question the point asks.

@@ -1,7 +1,8 @@
 // The body of POST /api/co2 read event by event against the tree it was read from before
 // (nlohmann's DOM with a callback refusing names given twice): the same points, or the same
 // refusal (status, field, index and words), for well-formed bodies, for every kind of
-// malformed one, and for every cut and one-byte change of a body of points.
+// malformed one, and for every cut and one-byte change of a body of points. And the plain
+// reader of common bodies against the event reader over the same bodies.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include "web/json_points.h"
 #include "web/json_writer.h"
+#include "web/plain_json_points.h"
 #include "web/point_results.h"
 
 namespace karventolumis::web {
@@ -179,7 +181,9 @@ const std::string sea = R"({"function":2,"T_C":25.37,"P_MPa":5,"salinity_permil"
 const std::string brine =
     R"({"function":3,"T_K":350,"P_bar":"200","Na":0.5,"K":"0.05","Mg":1e-1,"Ca":"0.02","Cl":"0.8","SO4":"0.05"})";
 
-TEST(ReadPointsJson, AsTheTreeForEachKindOfBody) {
+// Bodies of every kind: well-formed and not, points and not, names given twice, values that
+// are no texts, the number of points.
+std::vector<std::string> kinds_of_bodies() {
     std::string many_names = "{";
     for (int i = 0; i < 40; ++i) many_names += "\"n" + std::to_string(i) + "\":1,";
     const std::string many_names_twice = many_names + "\"n3\":2}";
@@ -224,7 +228,29 @@ TEST(ReadPointsJson, AsTheTreeForEachKindOfBody) {
         repeated("1", max_points_per_request + 1), repeated("{}", max_points_per_request + 1),
         repeated(nacl, max_points_per_request + 1) + " x", repeated(sea, max_points_per_request),
     };
-    for (const std::string& body : bodies) expect_as_reference(body);
+    return {std::begin(bodies), std::end(bodies)};
+}
+
+// The body of AsTheTreeForEveryCutAndChangeOfABody, and each change of it: a cut after n
+// bytes, byte i deleted, or byte i changed into one that means something in JSON.
+const std::string points_body = "[" + nacl + ", " + sea + ",\n" + brine + "]";
+constexpr std::string_view meaningful_bytes = "{}[],:\"1x\\ -e.";
+
+template <class Check>
+void for_every_change(const Check& check) {
+    for (std::size_t n = 0; n <= points_body.size(); ++n) check(points_body.substr(0, n));
+    for (std::size_t i = 0; i < points_body.size(); ++i) {
+        check(points_body.substr(0, i) + points_body.substr(i + 1));
+        for (const char c : meaningful_bytes) {
+            std::string changed = points_body;
+            changed[i] = c;
+            check(changed);
+        }
+    }
+}
+
+TEST(ReadPointsJson, AsTheTreeForEachKindOfBody) {
+    for (const std::string& body : kinds_of_bodies()) expect_as_reference(body);
 }
 
 // A number beyond the doubles ends the parse: it is worded as the catalogue words the same
@@ -338,15 +364,64 @@ TEST(ReadPointsJson, MalformedPointsOfAnArrayInTheirPlaces) {
 // means something in JSON: the syntax errors' words and positions, and whatever else the
 // change makes of the points.
 TEST(ReadPointsJson, AsTheTreeForEveryCutAndChangeOfABody) {
-    const std::string body = "[" + nacl + ", " + sea + ",\n" + brine + "]";
-    for (std::size_t n = 0; n <= body.size(); ++n) expect_as_reference(body.substr(0, n));
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        expect_as_reference(body.substr(0, i) + body.substr(i + 1));
-        for (const char c : std::string_view("{}[],:\"1x\\ -e.")) {
-            std::string changed = body;
-            changed[i] = c;
-            expect_as_reference(changed);
-        }
+    for_every_change([](const std::string& body) { expect_as_reference(body); });
+}
+
+// ---- The plain reader against nlohmann's, over the same bodies. ----
+
+// The plain reader's points are the event reader's; returns whether it read the body.
+bool expect_plain_as_events(const std::string& body) {
+    const auto plain = read_plain_points_json(body);
+    if (!plain) return false;
+    EXPECT_EQ(seen(*plain), seen(read_points_json_by_events(body))) << "body: " << body.substr(0, 300);
+    return true;
+}
+
+TEST(ReadPlainPointsJson, TheEventReadersPointsOrNone) {
+    std::size_t read = 0, bodies = 0;
+    for (const std::string& body : kinds_of_bodies()) {
+        read += expect_plain_as_events(body);
+        ++bodies;
+    }
+    for_every_change([&](const std::string& body) {
+        read += expect_plain_as_events(body);
+        ++bodies;
+    });
+    // Both ways taken: plain bodies read here, the others left to the event reader.
+    EXPECT_GT(read, 100u);
+    EXPECT_LT(read, bodies);
+}
+
+// Which bodies are plain: read here (to the event reader's points, checked above), or left
+// to the event reader, which alone words problems and reads the rest of the grammar.
+TEST(ReadPlainPointsJson, PlainBodiesOnly) {
+    const struct {
+        const char* name;
+        std::string body;
+        bool plain;
+    } cases[] = {
+        {"a point of strings", nacl, true},
+        {"an array of the three functions, JSON numbers among them", points_body, true},
+        {"an empty array, blanks around", " [ ] ", true},
+        {"integers and fractions, -0", R"({"function":1,"T_K":300,"P_bar":-0,"m_NaCl":-0.0e0})", true},
+        {"an integer of 18 digits", R"({"function":1,"T_K":"300","P_bar":"1","m_NaCl":123456789012345678})", true},
+        {"an integer of 19 digits", R"({"function":1,"T_K":"300","P_bar":"1","m_NaCl":1234567890123456789})", false},
+        {"a number below the doubles", R"({"function":1,"T_K":"300","P_bar":"1","m_NaCl":1e-400})", false},
+        {"a number past the doubles", R"({"function":1,"T_K":"300","P_bar":"1","m_NaCl":1e400})", false},
+        {"an escape", R"({"function":1,"T_K":"3\u00300","P_bar":"1","m_NaCl":"0"})", false},
+        {"a byte past ASCII", R"({"function":1,"T_K":"300)" "\xc2\xa0" R"(","P_bar":"1","m_NaCl":"0"})", false},
+        {"null", R"({"function":1,"T_K":null,"P_bar":"1","m_NaCl":"0"})", false},
+        {"a malformed point of an array", "[" + nacl + R"(,{"function":1,"T_K":"30x0","P_bar":"1","m_NaCl":"0"}])", false},
+        {"a name given twice", R"({"function":1,"T_K":"300","T_K":"300","P_bar":"1","m_NaCl":"0"})", false},
+        {"no point", "{}", false},
+        {"a text after the body", nacl + " x", false},
+        {"a number of points past the limit", repeated(nacl, max_points_per_request + 1), false},
+        {"the number of points at the limit", repeated(nacl, max_points_per_request), true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(read_plain_points_json(c.body).has_value(), c.plain) << c.name;
+        // Whichever reads it, the answer is the event reader's.
+        EXPECT_EQ(seen(read_points_json(c.body)), seen(read_points_json_by_events(c.body))) << c.name;
     }
 }
 
