@@ -24,6 +24,7 @@
 #include "saturation_loops.h"
 #include "status_codes.h"
 #include "frame_points.h"
+#include "scalar_calls.h"
 #include "point_text/point_fields.h"
 #include "point_text/quoted_text.h"
 #include "point_text/decimal_range.h"
@@ -414,6 +415,7 @@ PYBIND11_MODULE(_core, module) {
     module.attr("__version__") = KARVENTOLUMIS_VERSION;
     for (UfuncDefinition& d : definitions) module.attr(d.name) = make_ufunc(d);
     register_frame_points(module);
+    register_scalar_calls(module);
 
     module.attr("CODE_OK") = code_ok;
     module.attr("CODE_RANGE") = code_range;
