@@ -40,8 +40,18 @@ BRINE = _Solution("brine", 2, _core.salt_fields(3), _core.molality_brine,
 _STATUS_WORDS = np.array(_core.status_words(), dtype=object)
 _MATH_STOP_WORDS = np.array(_core.math_stop_words(), dtype=object)
 # Every status's words in one table: a code's, then each math stop's from _FIRST_STOP on.
-_STATUS_TABLE = np.concatenate([_STATUS_WORDS, _MATH_STOP_WORDS])
+STATUS_TABLE = _STATUS_TABLE = np.concatenate([_STATUS_WORDS, _MATH_STOP_WORDS])
 _FIRST_STOP = len(_STATUS_WORDS)
+
+
+def status_index(codes, details):
+    """The place of each point's words in STATUS_TABLE: its code, or for a math stop the
+    place of that stop's words (by its detail byte)."""
+    index = np.array(codes, dtype=np.uint8)
+    stopped = index == _core.CODE_MATH_STOP
+    if stopped.any():
+        index[stopped] = _FIRST_STOP + np.asarray(details)[stopped]
+    return index
 
 
 def status_words(codes, details):
@@ -223,13 +233,11 @@ class Co2Solubility:
         limit, value, detail, _ = self._failed_outcomes
         if self._failed is None:
             return refusal_notes(self._codes, detail, limit, value, *self._units).item()
-        texts = refusal_notes(self._codes.flat[self._failed], detail, limit, value,
-                              *self._units)
-        table, where = np.unique(np.concatenate([np.array([""], dtype=object), texts]),
-                                 return_inverse=True)
-        index = np.full(self.shape, where[0], dtype=smallest_index_type(len(table)))
-        index.flat[self._failed] = where[1:]
-        return self._texts(index, table)
+        where, texts = _core.refusal_note_table(self._codes.flat[self._failed], detail, limit,
+                                                value, *self._units)
+        index = np.zeros(self.shape, dtype=smallest_index_type(len(texts)))  # texts[0] is ''
+        index.flat[self._failed] = where
+        return self._texts(index, np.array(texts, dtype=object))
 
     @property
     def mole_fraction(self):
