@@ -410,6 +410,9 @@ def _molality(function, solution, T_K, T_C, P_bar, P_MPa, salts, threads, errors
     return masked_result(outputs[0], mask)
 
 
+_DETAIL_BLOCK = 65536
+
+
 def _points_at(array, shape, flat):
     """The elements of ``array`` broadcast to ``shape`` at the flat indexes ``flat``, without
     making the broadcast array."""
@@ -430,11 +433,15 @@ def _solubility(solution, T_K, T_C, P_bar, P_MPa, salts, threads):
                                             detail=False)
     molality, codes = outputs
     failed = np.flatnonzero(codes != _core.CODE_OK)
-    _, _, limit, value, detail, stop_number = solution.detail(
-        *(_points_at(a, shape, failed) for a in model.values()))
+    details = (np.empty(failed.size), np.empty(failed.size),
+               np.empty(failed.size, dtype=np.uint8), np.empty(failed.size, dtype=np.int32))
+    for start in range(0, failed.size, _DETAIL_BLOCK):  # a block at a time: little memory
+        at = failed[start:start + _DETAIL_BLOCK]
+        _, _, *block = solution.detail(*(_points_at(a, shape, at) for a in model.values()))
+        for whole, part in zip(details, block):
+            whole[start:start + at.size] = part
     return Co2Solubility(solution, [model[name] for name in solution.salt_names], shape,
-                         molality, codes, failed, (limit, value, detail, stop_number), units,
-                         mask)
+                         molality, codes, failed, details, units, mask)
 
 
 _UNITS = """
