@@ -54,7 +54,9 @@ def evaluate(frame, *, threads=1):
         unless ok), ``status`` ('ok', 'range', 'vapour', 'hydrate', the console's math
         stop such as 'M6103 floating-point error: divide by zero', or 'malformed' for a
         row that cannot be read) and ``note`` (which limit a refused row met, or what
-        makes a row malformed, such as 'T_K: no value'; '' otherwise). The results of an
+        makes a row malformed, such as 'T_K: no value'; '' otherwise), status and note as
+        pandas categories of those texts, sorted. The input's columns are shared with the
+        new frame, not copied (the input is not changed). The results of an
         earlier run in the input, m_CO2, status and note side by side (with its extras
         after them), are replaced where they stand. A lone column of one of those names
         (a sample's own note) is the table's, kept as it is, as the batch program echoes
