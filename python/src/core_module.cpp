@@ -176,70 +176,63 @@ py::tuple saturation_words_of(int kind, double T_K, double m_CO2, const std::vec
     return py::make_tuple(words.status, words.note);
 }
 
-py::list refusal_notes(py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast> codes,
-                       py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast> details,
-                       py::array_t<double, py::array::c_style | py::array::forcecast> limits,
-                       py::array_t<double, py::array::c_style | py::array::forcecast> values,
-                       const std::string& temperature, const std::string& pressure) {
+using ByteArray = py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>;
+using DoubleArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+// The note of each point of equally long flat arrays (C order), in the units of the fields
+// the temperature and pressure were given as, handed to use(i, note) in order; `who` names
+// the caller in the errors.
+template <typename Use>
+void each_note(const char* who, const ByteArray& codes, const ByteArray& details,
+               const DoubleArray& limits, const DoubleArray& values,
+               const std::string& temperature, const std::string& pressure, Use use) {
     const auto t = field_named(temperature);
     const auto p = field_named(pressure);
     if (!t || quantity_of(*t) != PointField::T_K || !p || quantity_of(*p) != PointField::P_bar) {
-        throw py::value_error("refusal_notes: the temperature is T_K or T_C, the pressure "
-                              "P_bar or P_MPa");
+        throw py::value_error(std::string(who) + ": the temperature is T_K or T_C, the "
+                              "pressure P_bar or P_MPa");
     }
     const InputUnits units = units_of(*t, *p);
     const py::ssize_t n = codes.size();
     if (details.size() != n || limits.size() != n || values.size() != n) {
-        throw py::value_error("refusal_notes: the four arrays differ in size");
+        throw py::value_error(std::string(who) + ": the four arrays differ in size");
     }
     const std::uint8_t* c = codes.data();
     const std::uint8_t* d = details.data();
     const double* l = limits.data();
     const double* v = values.data();
-    py::list notes(n);
     for (py::ssize_t i = 0; i < n; ++i) {
-        notes[static_cast<std::size_t>(i)] = py::str(refusal_note(c[i], d[i], l[i], v[i], units));
+        use(i, c[i] == code_ok ? std::string() : refusal_note(c[i], d[i], l[i], v[i], units));
     }
+}
+
+py::list refusal_notes(const ByteArray& codes, const ByteArray& details, const DoubleArray& limits,
+                       const DoubleArray& values, const std::string& temperature,
+                       const std::string& pressure) {
+    py::list notes(codes.size());
+    each_note("refusal_notes", codes, details, limits, values, temperature, pressure,
+              [&](py::ssize_t i, const std::string& note) {
+                  notes[static_cast<std::size_t>(i)] = py::str(note);
+              });
     return notes;
 }
 
 // The notes of every point as (index, texts): each point's note is texts[index], '' (at 0)
 // for the points without one, so that a million points make one str per distinct note.
-py::tuple refusal_note_table(
-    py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast> codes,
-    py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast> details,
-    py::array_t<double, py::array::c_style | py::array::forcecast> limits,
-    py::array_t<double, py::array::c_style | py::array::forcecast> values,
-    const std::string& temperature, const std::string& pressure) {
-    const auto t = field_named(temperature);
-    const auto p = field_named(pressure);
-    if (!t || quantity_of(*t) != PointField::T_K || !p || quantity_of(*p) != PointField::P_bar) {
-        throw py::value_error("refusal_note_table: the temperature is T_K or T_C, the pressure "
-                              "P_bar or P_MPa");
-    }
-    const InputUnits units = units_of(*t, *p);
-    const py::ssize_t n = codes.size();
-    if (details.size() != n || limits.size() != n || values.size() != n) {
-        throw py::value_error("refusal_note_table: the four arrays differ in size");
-    }
-    const std::uint8_t* c = codes.data();
-    const std::uint8_t* d = details.data();
-    const double* l = limits.data();
-    const double* v = values.data();
-    py::array_t<std::int32_t> index(n);
+py::tuple refusal_note_table(const ByteArray& codes, const ByteArray& details,
+                             const DoubleArray& limits, const DoubleArray& values,
+                             const std::string& temperature, const std::string& pressure) {
+    py::array_t<std::int32_t> index(codes.size());
     std::int32_t* at = index.mutable_data();
     std::vector<std::string> texts{std::string()};
     std::unordered_map<std::string, std::int32_t> place{{std::string(), 0}};
-    for (py::ssize_t i = 0; i < n; ++i) {
-        if (c[i] == code_ok) {
-            at[i] = 0;
-            continue;
-        }
-        std::string note = refusal_note(c[i], d[i], l[i], v[i], units);
-        const auto [found, added] = place.try_emplace(std::move(note), static_cast<std::int32_t>(texts.size()));
-        if (added) texts.push_back(found->first);
-        at[i] = found->second;
-    }
+    each_note("refusal_note_table", codes, details, limits, values, temperature, pressure,
+              [&](py::ssize_t i, std::string&& note) {
+                  const auto [found, added] =
+                      place.try_emplace(std::move(note), static_cast<std::int32_t>(texts.size()));
+                  if (added) texts.push_back(found->first);
+                  at[i] = found->second;
+              });
     return py::make_tuple(index, texts);
 }
 

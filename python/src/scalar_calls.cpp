@@ -110,9 +110,37 @@ struct Point {
     int count = 0;
 };
 
+// The answer of a loop with two outputs (a double and its status code) at the point: a
+// float, or None where the point has no number and errors= is not 'ignore'.
+PyObject* number_of(LoopFunction loop, Point& point, Errors errors) {
+    double number = 0.0;
+    std::uint8_t code = 0;
+    char* columns[10];
+    for (int i = 0; i < point.count; ++i) columns[i] = reinterpret_cast<char*>(&point.inputs[i]);
+    columns[point.count] = reinterpret_cast<char*>(&number);
+    columns[point.count + 1] = reinterpret_cast<char*>(&code);
+    if (!run_one(loop, columns)) return none();
+    // A point without a number is warned of or raised by the array path.
+    if (code != code_ok && errors != Errors::Ignore) return none();
+    return PyFloat_FromDouble(number);
+}
+
+// A call's body, its C++ exceptions turned into Python's.
+template <typename Body>
+PyObject* guarded(Body body) {
+    try {
+        return body();
+    } catch (py::error_already_set& error) {
+        error.restore();
+    } catch (py::builtin_exception& error) {
+        error.set_error();
+    }
+    return nullptr;
+}
+
 // (kind, T_K, T_C, P_bar, P_MPa, threads, errors, *salts) -> the molality as a float, or None.
 PyObject* scalar_molality(PyObject*, PyObject* const* args, Py_ssize_t n) {
-    try {
+    return guarded([&] {
         if (n < 7) throw py::type_error("scalar_molality: kind, T_K, T_C, P_bar, P_MPa, threads, errors, salts");
         const SolutionKind kind = kind_of(args[0]);
         Point point;
@@ -124,29 +152,14 @@ PyObject* scalar_molality(PyObject*, PyObject* const* args, Py_ssize_t n) {
             !salts_of(kind, args + 7, n - 7, point.inputs + 2)) {
             return none();
         }
-        double molality = 0.0;
-        std::uint8_t code = 0;
-        char* columns[10];
-        for (int i = 0; i < point.count; ++i) columns[i] = reinterpret_cast<char*>(&point.inputs[i]);
-        columns[point.count] = reinterpret_cast<char*>(&molality);
-        columns[point.count + 1] = reinterpret_cast<char*>(&code);
-        if (!run_one(molality_loop(kind), columns)) return none();
-        // A point without a number is warned of or raised by the array path.
-        if (code != code_ok && errors != Errors::Ignore) return none();
-        return PyFloat_FromDouble(molality);
-    } catch (py::error_already_set& error) {
-        error.restore();
-        return nullptr;
-    } catch (py::builtin_exception& error) {
-        error.set_error();
-        return nullptr;
-    }
+        return number_of(molality_loop(kind), point, errors);
+    });
 }
 
 // (kind, T_K, T_C, P_bar, P_MPa, threads, *salts) -> (molality, code, limit, value, detail,
 // stop number), or None.
 PyObject* scalar_solubility(PyObject*, PyObject* const* args, Py_ssize_t n) {
-    try {
+    return guarded([&] {
         if (n < 6) throw py::type_error("scalar_solubility: kind, T_K, T_C, P_bar, P_MPa, threads, salts");
         const SolutionKind kind = kind_of(args[0]);
         Point point;
@@ -171,19 +184,13 @@ PyObject* scalar_solubility(PyObject*, PyObject* const* args, Py_ssize_t n) {
         out[5] = reinterpret_cast<char*>(&stop);
         if (!run_one(molality_detail_loop(kind), columns)) return none();
         return py::make_tuple(molality, code, limit, value, detail, stop).release().ptr();
-    } catch (py::error_already_set& error) {
-        error.restore();
-        return nullptr;
-    } catch (py::builtin_exception& error) {
-        error.set_error();
-        return nullptr;
-    }
+    });
 }
 
 // (kind, T_K, T_C, m_CO2, threads, errors, *salts) -> the saturation pressure as a float, or
 // None.
 PyObject* scalar_saturation(PyObject*, PyObject* const* args, Py_ssize_t n) {
-    try {
+    return guarded([&] {
         if (n < 6) throw py::type_error("scalar_saturation: kind, T_K, T_C, m_CO2, threads, errors, salts");
         const SolutionKind kind = kind_of(args[0]);
         Point point;
@@ -195,22 +202,8 @@ PyObject* scalar_saturation(PyObject*, PyObject* const* args, Py_ssize_t n) {
             !salts_of(kind, args + 6, n - 6, point.inputs + 2)) {
             return none();
         }
-        double pressure = 0.0;
-        std::uint8_t code = 0;
-        char* columns[10];
-        for (int i = 0; i < point.count; ++i) columns[i] = reinterpret_cast<char*>(&point.inputs[i]);
-        columns[point.count] = reinterpret_cast<char*>(&pressure);
-        columns[point.count + 1] = reinterpret_cast<char*>(&code);
-        if (!run_one(saturation_loop(kind), columns)) return none();
-        if (code != code_ok && errors != Errors::Ignore) return none();
-        return PyFloat_FromDouble(pressure);
-    } catch (py::error_already_set& error) {
-        error.restore();
-        return nullptr;
-    } catch (py::builtin_exception& error) {
-        error.set_error();
-        return nullptr;
-    }
+        return number_of(saturation_loop(kind), point, errors);
+    });
 }
 
 // numpy keeps nothing of these; Python keeps pointers to the method table for as long as the
