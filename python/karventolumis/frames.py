@@ -114,8 +114,10 @@ def evaluate(frame, *, threads=1):
     malformed = np.flatnonzero(functions <= 0)
     if malformed.size:
         places = {text: at for at, text in enumerate(note_texts)}
-        for row in malformed:
-            note_index[row] = places.setdefault(notes[row], len(places))
+        which, texts = pd.factorize(notes[malformed])
+        place_of = np.array([places.setdefault(text, len(places)) for text in texts],
+                            dtype=np.int32)
+        note_index[malformed] = place_of[which]
         note_texts = list(places)
     new = {"m_CO2": molality, "status": _categories(status_index(codes, details), STATUS_TABLE),
            "note": _categories(note_index, np.array(note_texts, dtype=object))}
