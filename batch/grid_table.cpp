@@ -170,10 +170,44 @@ private:
     Co2Conditions point_;
 };
 
+// A row's input columns: the function, then each column's value where its function reads
+// it.
+void write_inputs(const Grid& grid, const Segment& segment, const std::size_t* index,
+                  OutputBuffer& out) {
+    out.append(segment.text);
+    for (std::size_t c = 0; c < grid.columns.size(); ++c) {
+        out.append(',');
+        if (segment.reads[c]) out.append(grid.columns[c].values[index[c]].text);
+    }
+}
+
+// Rows [first, last) of a grid of saturation pressures: each row's question, its target in
+// the place of the pressure, through the library one at a time.
+void write_saturation_rows(const Grid& grid, const Layout& layout, InputUnits units,
+                           std::uint64_t first, std::uint64_t last, OutputBuffer& out,
+                           Diagnostics* progress) {
+    Cursor cursor(grid, layout, first);
+    Co2SaturationConditions question;
+    for (std::uint64_t row = first; row < last; ++row) {
+        const Co2Conditions& point = cursor.point();
+        question.T_K = point.T_K;
+        question.solution = point.solution;
+        question.m_CO2 = point.P_bar;
+        write_inputs(grid, layout.segments[cursor.segment()], cursor.index().data(), out);
+        append_saturation_columns(out, evaluate_saturation_row(question), plain_dialect(), units);
+        if (progress != nullptr) progress->row_done(row + 1);
+        cursor.advance();
+    }
+}
+
 // Rows [first, last) to `out`; each row counted to `progress` when there is one.
 void write_rows(const Grid& grid, const Layout& layout, InputUnits units,
                 std::span<const Extra> extras, std::uint64_t first, std::uint64_t last,
                 OutputBuffer& out, Diagnostics* progress) {
+    if (grid.saturation) {
+        write_saturation_rows(grid, layout, units, first, last, out, progress);
+        return;
+    }
     const std::size_t n = grid.columns.size();
     // Rows go through the library a block at a time (evaluate_co2_in_blocks); each row keeps
     // its segment and odometer reading, n + 1 digits in its block's slot, for its text.
@@ -190,12 +224,7 @@ void write_rows(const Grid& grid, const Layout& layout, InputUnits units,
     const auto write_row = [&](std::size_t row, const Co2Conditions& conditions,
                                const Co2Outcome& outcome) {
         const std::size_t* reading = readings.data() + (row % co2_block_size) * (n + 1);
-        const Segment& segment = layout.segments[reading[0]];
-        out.append(segment.text);
-        for (std::size_t c = 0; c < n; ++c) {
-            out.append(',');
-            if (segment.reads[c]) out.append(grid.columns[c].values[reading[c + 1]].text);
-        }
+        write_inputs(grid, layout.segments[reading[0]], reading + 1, out);
         append_result_columns(out, outcome, conditions.solution, extras, plain_dialect(), units);
         if (progress != nullptr) progress->row_done(first + row + 1);
     };
@@ -247,18 +276,23 @@ std::uint64_t grid_row_count(const Grid& grid) {
 void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics,
               std::span<const Extra> extras, unsigned threads) {
     out.append("function");
-    for (const GridColumn& c : grid.columns) {
+    for (std::size_t c = 0; c < grid.columns.size(); ++c) {
         out.append(',');
-        out.append(field_name(c.column));
+        out.append(grid.saturation && c == 1 ? target_field.name : field_name(grid.columns[c].column));
     }
-    append_result_header(out, extras);
+    if (grid.saturation) {
+        append_saturation_header(out, grid.saturation_unit);
+    } else {
+        append_result_header(out, extras);
+    }
 
     const std::uint64_t total = grid_row_count(grid);
     if (total == 0) return;
     diagnostics.expect_rows(total);
     const Layout layout = layout_of(grid);
     // The notes speak in the units of the grid's temperature and pressure.
-    const InputUnits units = units_of(grid.columns[0].column, grid.columns[1].column);
+    InputUnits units = units_of(grid.columns[0].column, grid.columns[1].column);
+    if (grid.saturation) units.pressure = grid.saturation_unit;
     if (threads <= 1 || total <= block_rows) {
         write_rows(grid, layout, units, extras, 0, total, out, &diagnostics);
         return;

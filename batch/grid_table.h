@@ -5,6 +5,10 @@
 // fastest. For isotherms, give T_K one value per isotherm and P_bar a range. A grid of
 // several functions has the salt columns of all of them; a row leaves those of the other
 // functions empty, as a table read by this program may.
+//
+// A grid of saturation pressures has target molalities of dissolved CO2 (m_CO2) in the
+// place of the pressures: each row is answered with P_bar (or P_MPa), status and note, as a
+// table of the same columns read by this program is.
 
 #include <cstdint>
 #include <span>
@@ -33,6 +37,11 @@ struct Grid {
     std::vector<int> functions;
     // T_K or T_C, P_bar or P_MPa, then the salt columns of the functions, in table order
     std::vector<GridColumn> columns;
+    // The grid asks for saturation pressures: columns[1] holds the targets m_CO2 (its
+    // `column` P_bar, the place they take in a point), and the answers are written in
+    // `saturation_unit`.
+    bool saturation = false;
+    PressureUnit saturation_unit = PressureUnit::Bar;
 };
 
 // Reads the value list of one column (see parse_value_list) and appends it to the grid.
@@ -42,7 +51,8 @@ std::string add_grid_column(Grid& grid, PointField column, std::string_view valu
 // The number of rows: the product of the column lengths, or UINT64_MAX if that is larger.
 std::uint64_t grid_row_count(const Grid& grid);
 
-// Writes the header and every row, with the `extras` after note. Throws OutputError when
+// Writes the header and every row, with the `extras` after note (none for saturation
+// pressures). Throws OutputError when
 // the output cannot be written. With `threads` above 1 the rows are computed in blocks by
 // that many threads and written in order: the bytes are the same for any number.
 void run_grid(const Grid& grid, OutputBuffer& out, Diagnostics& diagnostics,

@@ -143,6 +143,8 @@ Status:
 
   hydrate: in the CO2 hydrate field; refused likewise.
 
+  target: a saturation pressure not answered (see Saturation pressures).
+
   M<number> <message>: where the console stops with a math error, such as
   "M6103 floating-point error: divide by zero".
 
@@ -165,6 +167,25 @@ otherwise):
 
   g_CO2_per_kg_water: grams of dissolved CO2 per kg of water,
   m_CO2 x 44.009.
+
+Saturation pressures:
+  A table with a column m_CO2 and no pressure column asks the inverse
+  question: at what pressure is a solution holding m_CO2 mol/kg of CO2
+  saturated (below it, CO2 comes out of solution)? Each row has a function,
+  a temperature, m_CO2 and the salt of its function, and is answered with
+  P_bar, status and note; with --pressure-unit MPa with P_MPa, the same
+  digits with the decimal point moved, so that the table read again gives
+  the same pressure. P is the highest pressure at which the solution is
+  saturated, searched down from the top of the range, to the last bit: at
+  P the molality is at or above m_CO2, at the double below it under. The
+  status is ok, range, vapour, hydrate or a math stop as above, or target:
+  m_CO2 at or below 0, or above the solubility at the highest pressure of
+  the range (the note names it). Such a table written by this program and
+  read again has a pressure column: it is then a table of solubilities, its
+  m_CO2 column echoed, and the status and note behind the pressure are the
+  earlier run's, replaced. With --grid, --m_CO2 LIST in the place of the
+  pressure option makes a grid of saturation pressures. --extra is for
+  solubilities only.
 
 Grid:
   With --grid the rows are made from values instead of read. Give --function
@@ -211,7 +232,9 @@ Examples:
   karventolumis-batch --grid --function 1 --T_C 0:90:5 --P_MPa 1,10 --m_NaCl 0
 
   karventolumis-batch --grid --function 1,2 --m_NaCl 0,2 --salinity_permil 35
-      --T_K 300 --P_bar 1:500:1)";
+      --T_K 300 --P_bar 1:500:1
+
+  karventolumis-batch --grid --function 1 --T_C 60 --m_NaCl 1 --m_CO2 0.1:1.5:0.1)";
 
 // A file name or a grid option is shown whole unless it is absurdly long.
 constexpr std::size_t longest_shown_argument = 1024;
@@ -245,6 +268,10 @@ struct GridOptions {
     std::vector<int> functions;  // in the order given, each once
     std::string values[point_field_count];  // indexed by PointField; empty when not given
     CLI::Option* options[point_field_count] = {};
+    // The targets of a grid of saturation pressures (--m_CO2).
+    std::string target_values;
+    CLI::Option* target_option = nullptr;
+    PressureUnit saturation_unit = PressureUnit::Bar;
 
     bool given_option(PointField column) const {
         return options[static_cast<std::size_t>(column)]->count() != 0;
@@ -291,10 +318,22 @@ std::string make_grid(const GridOptions& given, Grid& grid) {
                     given.functions.end());
     };
     std::vector<PointField> wanted;
+    // Targets without a pressure ask for saturation pressures; with one, they are a mistake.
+    grid.saturation = given.target_option->count() != 0;
+    grid.saturation_unit = given.saturation_unit;
     for (const auto& [first, second] : karventolumis::unit_pairs) {
         if (given.given_option(first) && given.given_option(second)) {
             return "--" + std::string(field_name(first)) + " and --" +
                    std::string(field_name(second)) + " give the same quantity; give one";
+        }
+        if (grid.saturation && first == PointField::P_bar) {
+            if (given.given_option(first) || given.given_option(second)) {
+                return "--" + std::string(target_field.name) +
+                       " asks for saturation pressures and takes no " + option_name(first) +
+                       " or " + option_name(second);
+            }
+            wanted.push_back(first);
+            continue;
         }
         if (!given.given_option(first) && !given.given_option(second)) {
             return field_problem::needed(given.functions.front(),
@@ -325,7 +364,13 @@ std::string make_grid(const GridOptions& given, Grid& grid) {
             if (!given_or_default(column)) return field_problem::needed(function, option_name(column));
         }
     }
-    for (PointField column : wanted) {
+    for (std::size_t w = 0; w < wanted.size(); ++w) {
+        const PointField column = wanted[w];
+        if (grid.saturation && w == 1) {
+            const std::string error = add_grid_column(grid, column, given.target_values);
+            if (!error.empty()) return "--" + std::string(target_field.name) + ": " + error;
+            continue;
+        }
         const std::string& values = given.values[static_cast<std::size_t>(column)];
         const std::string error =
             add_grid_column(grid, column, given.given_option(column) ? values : "0");
@@ -379,6 +424,11 @@ int run(int argc, char** argv) {
                    "threads that compute the rows (default: the machine's cores); the output "
                    "is the same for any number")
         ->type_name("N");
+    std::string pressure_unit_text;
+    app.add_option("--pressure-unit", pressure_unit_text,
+                   "the unit of saturation pressures: bar (the default, column P_bar) or MPa "
+                   "(column P_MPa)")
+        ->type_name("UNIT");
 
     // A group of the main command, not an option group of its own: help2man then makes a
     // section of it like the other options.
@@ -420,6 +470,16 @@ int run(int argc, char** argv) {
             grid_options.push_back(given.options[c]);
         }
     }
+    // The targets of saturation pressures, beside the table of fields as the reader keeps
+    // them: last, so that the options before keep their place in the help.
+    given.target_option =
+        app.add_option("--" + std::string(target_field.name), given.target_values,
+                       std::string(target_field.values) + " (" +
+                           std::string(target_field.unit_words) +
+                           "), without a pressure: a grid of saturation pressures")
+            ->type_name("LIST")
+            ->group(grid_group);
+    grid_options.push_back(given.target_option);
 
     try {
         app.parse(argc, argv);
@@ -460,7 +520,20 @@ int run(int argc, char** argv) {
     } else {
         given.functions = {1};
     }
+    if (app.count("--pressure-unit") != 0) {
+        if (pressure_unit_text == "bar") {
+            given.saturation_unit = PressureUnit::Bar;
+        } else if (pressure_unit_text == "MPa") {
+            given.saturation_unit = PressureUnit::Megapascal;
+        } else {
+            diagnostics.message("--pressure-unit: " +
+                                escaped('"' + pressure_unit_text + '"', longest_shown_argument) +
+                                " is no pressure unit; give bar or MPa");
+            return not_done;
+        }
+    }
     TableOptions table;
+    if (app.count("--pressure-unit") != 0) table.saturation_unit = given.saturation_unit;
     table.record_limit = static_cast<std::size_t>(record_limit);
     table.decimal_comma = decimal_comma;
     table.threads = static_cast<unsigned>(threads);
@@ -496,6 +569,16 @@ int run(int argc, char** argv) {
             if (const std::string error = make_grid(given, grid); !error.empty()) {
                 // The message quotes the option's items as given.
                 diagnostics.message(escaped(error, longest_shown_argument));
+                return not_done;
+            }
+            if (grid.saturation && !table.extras.empty()) {
+                diagnostics.message("--extra is for a grid of solubilities, not of saturation "
+                                    "pressures (--m_CO2)");
+                return not_done;
+            }
+            if (!grid.saturation && table.saturation_unit) {
+                diagnostics.message("--pressure-unit is for a grid of saturation pressures "
+                                    "(--m_CO2, no pressure)");
                 return not_done;
             }
             // A mistyped step or range must not fill the disk: refused before any output.

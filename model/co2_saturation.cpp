@@ -243,34 +243,66 @@ double end_of_run(double low, double high, Holds holds) {
     return double_of(hi);
 }
 
+// The checks at the values a search for the ends of a valid range tries, in one scope of the
+// floating-point environment: the first math stop they meet is the range's outcome, its
+// ends then NaN.
+template <class Range>
+class RangeChecks {
+public:
+    explicit RangeChecks(Range& range) : range_(range) {
+        range_.lowest = no_pressure;
+        range_.highest = no_pressure;
+    }
+
+    Co2Outcome operator()(const Co2Conditions& conditions) {
+        const Co2Outcome o = check_co2_outcome_in(scope_, conditions);
+        if (o.status == Co2Status::MathStop && !stopped_) {
+            stopped_ = true;
+            range_.status = Co2Status::MathStop;
+            range_.stop_number = o.stop_number;
+            range_.stop_message = o.stop_message;
+        }
+        return o;
+    }
+
+    bool stopped() const { return stopped_; }
+
+    // Every value refused, as `o` refuses it.
+    Range refused(const Co2Outcome& o) {
+        range_.status = o.status;
+        range_.refusal = o.refusal;
+        return finished();
+    }
+
+    Range found(double lowest, double highest) {
+        if (!stopped_) {
+            range_.lowest = lowest;
+            range_.highest = highest;
+        }
+        return finished();
+    }
+
+    Range finished() {
+        scope_.raised_exceptions_final();
+        return range_;
+    }
+
+private:
+    EvaluationScope scope_;
+    Range& range_;
+    bool stopped_ = false;
+};
+
 }  // namespace
 
 Co2PressureRange valid_pressure_range(double T_K, const Solution& solution) noexcept {
-    EvaluationScope scope;
     Co2PressureRange range;
-    range.lowest = no_pressure;
-    range.highest = no_pressure;
-    bool stopped = false;
-    const auto check = [&](double P) {
-        const Co2Outcome o = check_co2_outcome_in(scope, Co2Conditions{T_K, P, solution});
-        if (o.status == Co2Status::MathStop && !stopped) {
-            stopped = true;
-            range.status = Co2Status::MathStop;
-            range.stop_number = o.stop_number;
-            range.stop_message = o.stop_message;
-        }
-        return o;
-    };
+    RangeChecks checks(range);
+    const auto check = [&](double P) { return checks(Co2Conditions{T_K, P, solution}); };
     // At 1 bar only the temperature and the salt can be out of the range.
     const Co2Outcome probe = check(1.0);
-    if (probe.status == Co2Status::Range) {
-        range.status = Co2Status::Range;
-        range.refusal = probe.refusal;
-    }
-    if (probe.status == Co2Status::Range || stopped) {
-        scope.raised_exceptions_final();
-        return range;
-    }
+    if (probe.status == Co2Status::Range) return checks.refused(probe);
+    if (checks.stopped()) return checks.finished();
     // The vapour check refuses every pressure up to the vapour pressure (0 included), the
     // range check 2001 bar; above the lowest admitted pressure, the hydrate check and the
     // range refuse every pressure from the first they refuse up.
@@ -280,12 +312,45 @@ Co2PressureRange valid_pressure_range(double T_K, const Solution& solution) noex
     const double above_highest = end_of_run(lowest, highest_pressure_bar, [&](double P) {
         return check(P).status == Co2Status::Ok;
     });
-    if (!stopped) {
-        range.lowest = lowest;
-        range.highest = next_down(above_highest);
-    }
-    scope.raised_exceptions_final();
-    return range;
+    return checks.found(lowest, next_down(above_highest));
+}
+
+Co2TemperatureRange valid_temperature_range(double P_bar, const Solution& solution) noexcept {
+    Co2TemperatureRange range;
+    RangeChecks checks(range);
+    const auto check = [&](double T) { return checks(Co2Conditions{T, P_bar, solution}); };
+    // At 400 K only the pressure and the salt can be out of the range.
+    const Co2Outcome probe = check(400.0);
+    if (probe.status == Co2Status::Range) return checks.refused(probe);
+    if (checks.stopped()) return checks.finished();
+    // The vapour check refuses every temperature from the first it refuses up to the top of
+    // the range, where the range check takes over; below 293 K the hydrate check comes
+    // after it, so a temperature it refuses is not one the vapour check refuses.
+    const double coldest = next_up(lowest_temperature_K);
+    const Co2Outcome at_coldest = check(coldest);
+    if (at_coldest.status == Co2Status::Vapor) return checks.refused(at_coldest);
+    const double above_highest = end_of_run(coldest, highest_temperature_K, [&](double T) {
+        const Co2Status s = check(T).status;
+        return s != Co2Status::Vapor && s != Co2Status::Range;
+    });
+    const double highest = next_down(above_highest);
+    const Co2Outcome at_highest = check(highest);
+    if (at_highest.status == Co2Status::Hydrate) return checks.refused(at_highest);
+    // The hydrate check refuses every temperature from the bottom of the range up to the
+    // first it admits (272.5 K itself is the range's), but for one step: at 288 K the
+    // hydrate pressure's branches meet with a step down (700.8 to 669.8 bar), so that at a
+    // pressure between them it admits a sliver just below 288 K and refuses just above.
+    // The range is the run that reaches the top: above the step when the step refuses.
+    constexpr double hydrate_step_K = 288.0;
+    const double above_step = next_up(hydrate_step_K);
+    const double refused_below =
+        highest > above_step && check(above_step).status == Co2Status::Hydrate ? above_step : lowest_temperature_K;
+    const double lowest = at_coldest.status == Co2Status::Ok
+                              ? coldest
+                              : end_of_run(refused_below, highest, [&](double T) {
+                                    return check(T).status != Co2Status::Ok;
+                                });
+    return checks.found(lowest, highest);
 }
 
 }  // namespace karventolumis

@@ -126,4 +126,42 @@ struct Co2PressureRange {
 
 Co2PressureRange valid_pressure_range(double T_K, const Solution& solution) noexcept;
 
+// ---------------------------------------------------------------------------------------
+// The valid temperatures at a pressure
+
+// The doubles at which the checks admit a temperature, at fixed pressure and solution. At a
+// fixed pressure the vapour pressure of water, rising with T, refuses every temperature from
+// some T up; the hydrate pressure, rising with T up to 293 K, refuses every temperature at
+// and below some T. With the range's own bounds the admitted temperatures are one run, but
+// for one step: at 288 K the hydrate pressure's branches meet with a step down (700.8 to
+// 669.8 bar), so that at a pressure between the two a sliver of temperatures just below
+// 288 K (up to about a tenth of a kelvin) is admitted too, apart from the run. The range is the
+// run that reaches the top: `lowest` the smallest double from which the checks admit every
+// temperature up to `highest`, the largest below 533.2 K (single precision) that the vapour
+// pressure does not refuse. Both found from the checks themselves by bisection on the
+// doubles, as valid_pressure_range finds its ends, so that the checks admit both and refuse
+// the double beyond each.
+//
+// The status:
+//   Ok       lowest <= highest, both admitted;
+//   Range    the pressure (at or above 2001 bar) or the salt refused at any temperature:
+//            `refusal` as check_co2_inputs gives it at 400 K; the ends NaN;
+//   Vapor    no temperature of the range is above the vapour pressure: the pressure is at
+//            or below the vapour pressure just above 272.5 K (zero and negative pressures
+//            included); `refusal` that check's; the ends NaN;
+//   Hydrate  every temperature the vapour pressure admits lies in the hydrate field;
+//            `refusal` that check's; the ends NaN (kept for completeness: the hydrate
+//            pressure at 272.5 K is far above the vapour pressure at 293 K);
+//   MathStop a math stop of the checks, with its number; the ends NaN.
+struct Co2TemperatureRange {
+    Co2Status status = Co2Status::Ok;
+    double lowest = 0.0;   // K
+    double highest = 0.0;  // K
+    Co2Refusal refusal;
+    int stop_number = 0;
+    std::string_view stop_message;
+};
+
+Co2TemperatureRange valid_temperature_range(double P_bar, const Solution& solution) noexcept;
+
 }  // namespace karventolumis

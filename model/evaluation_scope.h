@@ -8,7 +8,8 @@
 // Internal to the library: not installed.
 
 #include "checked_math.h"
-#include "co2_solubility.h"
+#include "co2_outcome.h"
+#include "co2_conditions.h"
 #include "floating_point_scope.h"
 
 namespace karventolumis {

@@ -55,6 +55,16 @@ inline constexpr std::array<PointFieldInfo, point_field_count> point_fields = {{
     {"P_MPa", "MPa", "total pressure", 7u, FieldPrecision::Real64, "total pressures", "MPa"},
 }};
 
+// The target of the inverse question, the molality of dissolved CO2 whose saturation
+// pressure is asked: read beside the table of fields, not in it. It is no input of the
+// forward question, where a column of that name is a result (of an earlier run, echoed), so
+// everything made from the table (the grid's options and their help, the web's columns,
+// the Python keywords of the forward functions) stays as it is; a face that asks the
+// inverse question names it from here.
+inline constexpr PointFieldInfo target_field = {
+    "m_CO2", "mol/kg", "molality of dissolved CO2 whose saturation pressure is asked", 7u,
+    FieldPrecision::Real64, "CO2 molalities", "mol/kg"};
+
 constexpr const PointFieldInfo& field_info(PointField field) {
     return point_fields[static_cast<std::size_t>(field)];
 }

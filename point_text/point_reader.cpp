@@ -41,6 +41,10 @@ double& value_of_field(Co2Conditions& point, PointField field) {
     throw std::invalid_argument("value_of_field: not a field of a double of the point");
 }
 
+std::string_view subject_name(const PointProblem& problem) {
+    return problem.about_target ? target_field.name : field_name(problem.subject);
+}
+
 void set_field(Co2Conditions& point, PointField field, double value) {
     if (field == PointField::Function) return;
     if (field == PointField::salinity_permil) {
@@ -64,6 +68,21 @@ PointReader::PointReader(std::span<const std::string_view> names, FieldNaming na
         }
         place = i;
     }
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (!same_field_name(names_[i], target_field.name)) continue;
+        if (target_place_ == no_place) {
+            target_place_ = i;
+        } else if (place_of(PointField::P_bar) == no_place &&
+                   place_of(PointField::P_MPa) == no_place) {
+            // Beside a pressure a second m_CO2 is an earlier result like the first.
+            seconds_.push_back({i, target_place_});
+        }
+    }
+    saturation_ = target_place_ != no_place && place_of(PointField::P_bar) == no_place &&
+                  place_of(PointField::P_MPa) == no_place;
+    if (saturation_) {
+        std::sort(seconds_.begin(), seconds_.end());
+    }
     for (std::size_t q = 0; q < unit_pairs.size() && !quantity_problem_; ++q) {
         const auto [first, second] = unit_pairs[q];
         const std::size_t a = place_of(first);
@@ -81,6 +100,7 @@ PointReader::PointReader(std::span<const std::string_view> names, FieldNaming na
                                         PointProblemKind::MissingField, {});
         }
         conditions_[q] = b != no_place && a == no_place ? second : first;
+        if (q == 0) temperature_problem_ = quantity_problem_;
     }
     plan_functions();
 }
@@ -90,6 +110,16 @@ std::optional<PointField> PointReader::field_at(std::size_t place) const {
         if (where_[f] == place) return static_cast<PointField>(f);
     }
     return std::nullopt;
+}
+
+std::optional<PointProblem> PointReader::saturation_table_problem() const {
+    if (!saturation_ || place_of(PointField::Function) == no_place) return table_problem();
+    if (!temperature_problem_) return std::nullopt;
+    if (temperature_problem_->kind == PointProblemKind::BothUnits) return temperature_problem_;
+    PointProblem missing = *temperature_problem_;
+    missing.words = field_problem::missing_column(
+        std::string(field_name(PointField::T_K)) + " or " + std::string(field_name(PointField::T_C)));
+    return missing;
 }
 
 std::optional<PointProblem> PointReader::table_problem() const {
@@ -116,6 +146,11 @@ std::string PointReader::named(PointField field) const {
     for (const auto& [first, second] : unit_pairs) {
         if (first == field) name += " or " + std::string(field_name(second));
     }
+    return naming_ == FieldNaming::Column ? "a column " + name : name;
+}
+
+std::string PointReader::named_target() const {
+    const std::string name(target_field.name);
     return naming_ == FieldNaming::Column ? "a column " + name : name;
 }
 
@@ -150,8 +185,17 @@ void PointReader::plan_functions() {
         if (!quantity_problem_) {
             for (PointField field : conditions_) plan.read.push_back(number(field));
         }
+        if (!temperature_problem_ && target_place_ != no_place) {
+            plan.read_saturation.push_back(number(conditions_[0]));
+            // Read as a pressure in bar is, a plain decimal: the place the target takes.
+            plan.read_saturation.push_back(
+                NumberField{target_place_, PointField::P_bar, &target_, nullptr, true});
+        }
         for (PointField field : salt) {
-            if (place_of(field) != no_place) plan.read.push_back(number(field));
+            if (place_of(field) != no_place) {
+                plan.read.push_back(number(field));
+                plan.read_saturation.push_back(number(field));
+            }
         }
         for (PointField field : salt_field_order) {
             if (place_of(field) == no_place) continue;
@@ -163,7 +207,10 @@ void PointReader::plan_functions() {
 
 std::optional<PointProblem> PointReader::read_number(std::string_view text,
                                                      const NumberField& read) {
-    const auto [place, field, to, salinity_to] = read;
+    const std::size_t place = read.place;
+    const PointField field = read.field;
+    double* const to = read.value;
+    float* const salinity_to = read.salinity;
     if (text.empty()) return problem(place, field, PointProblemKind::NoValue,
                                      std::string(field_problem::no_value));
     std::string_view number = text;
@@ -308,7 +355,7 @@ const FieldCell& text_of(const FieldCell& cell) { return cell; }
 }  // namespace
 
 template <class Cell>
-std::optional<PointProblem> PointReader::read_cells(std::span<const Cell> cells,
+std::optional<PointProblem> PointReader::read_cells(std::span<const Cell> cells, bool saturation,
                                                     const Co2Conditions*& point) {
     const std::size_t function_place = place_of(PointField::Function);
     std::string words;
@@ -319,19 +366,27 @@ std::optional<PointProblem> PointReader::read_cells(std::span<const Cell> cells,
                                           : PointProblemKind::NotAFunction;
         return problem(function_place, PointField::Function, kind, std::move(words));
     }
-    if (quantity_problem_) {
-        PointProblem found = *quantity_problem_;
+    if (const std::optional<PointProblem>& quantity =
+            saturation ? temperature_problem_ : quantity_problem_) {
+        PointProblem found = *quantity;
         if (found.kind == PointProblemKind::MissingField) {
             found.words = field_problem::needed(function, named(found.subject));
         }
         return found;
+    }
+    if (saturation && target_place_ == no_place) {
+        PointProblem missing = problem(function_place, PointField::P_bar,
+                                       PointProblemKind::MissingField,
+                                       field_problem::needed(function, named_target()));
+        missing.about_target = true;
+        return missing;
     }
     FunctionPlan& plan = functions_[static_cast<std::size_t>(function - 1)];
     if (plan.missing) {
         return problem(function_place, *plan.missing, PointProblemKind::MissingField,
                        field_problem::needed(function, named(*plan.missing)));
     }
-    for (const NumberField& read : plan.read) {
+    for (const NumberField& read : saturation ? plan.read_saturation : plan.read) {
         const auto& cell = cells[read.place];
         if constexpr (std::is_same_v<Cell, std::string_view>) {
             // The common number at once; anything else (no value, a decimal comma, a text
@@ -353,7 +408,10 @@ std::optional<PointProblem> PointReader::read_cells(std::span<const Cell> cells,
                 }
             }
         }
-        if (auto found = read_number(text_of(cell), read)) return found;
+        if (auto found = read_number(text_of(cell), read)) {
+            found->about_target = read.target;
+            return found;
+        }
     }
     for (const NumberField& other : plan.left_empty) {
         if (!is_zero(text_of(cells[other.place]))) {
@@ -367,12 +425,34 @@ std::optional<PointProblem> PointReader::read_cells(std::span<const Cell> cells,
 
 std::optional<PointProblem> PointReader::read(std::span<const std::string_view> texts,
                                               const Co2Conditions*& point) {
-    return read_cells(texts, point);
+    return read_cells(texts, false, point);
 }
 
 std::optional<PointProblem> PointReader::read(std::span<const FieldCell> cells,
                                               const Co2Conditions*& point) {
-    return read_cells(cells, point);
+    return read_cells(cells, false, point);
+}
+
+template <class Cell>
+std::optional<PointProblem> PointReader::read_question(std::span<const Cell> cells,
+                                                       const Co2SaturationConditions*& question) {
+    const Co2Conditions* point = nullptr;
+    if (std::optional<PointProblem> found = read_cells(cells, true, point)) return found;
+    question_.T_K = point->T_K;
+    question_.solution = point->solution;
+    question_.m_CO2 = target_;
+    question = &question_;
+    return std::nullopt;
+}
+
+std::optional<PointProblem> PointReader::read_saturation(
+    std::span<const std::string_view> texts, const Co2SaturationConditions*& question) {
+    return read_question(texts, question);
+}
+
+std::optional<PointProblem> PointReader::read_saturation(
+    std::span<const FieldCell> cells, const Co2SaturationConditions*& question) {
+    return read_question(cells, question);
 }
 
 }  // namespace karventolumis

@@ -12,6 +12,16 @@
 // field of another function's salt that holds a value (empty or zero is taken, as a
 // spreadsheet fills a column).
 //
+// The inverse question, the pressure at which a solution holding a given amount of CO2 is
+// saturated, is the point whose names hold the target m_CO2 (target_field) and no pressure
+// field. Beside a pressure, a field of that name is a result of an earlier run, left to the
+// face to echo; a point without pressure and without m_CO2 is refused for its pressure, as
+// always. The saturation point is read by the same rules, the target in the place of the
+// pressure: the function, the fields it needs, then the temperature, the target and the
+// salt in that order. The target is read as a plain decimal number (in mol/kg) like every
+// other field; only a text that is no number is the reader's problem: zero, a negative
+// target and what else the search cannot answer are the library's answer (Target).
+//
 // Installed as <karventolumis/point_text/point_reader.h>.
 
 #include <array>
@@ -23,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../model/co2_saturation.h"
 #include "../model/co2_solubility.h"
 #include "point_fields.h"
 #include "unit_text.h"
@@ -59,7 +70,13 @@ struct PointProblem {
     PointField subject = PointField::Function;
     PointProblemKind kind = PointProblemKind::NoValue;
     std::string words;  // without the field's name: "no value", "function 3 needs a column K"
+    // The problem lies in the target of a saturation point (subject is then P_bar, the
+    // place the target takes): subject_name() says "m_CO2".
+    bool about_target = false;
 };
+
+// The name of the field a problem is about: "T_K", "P_MPa", "m_CO2".
+std::string_view subject_name(const PointProblem& problem);
 
 // One field of a point as a face holds it: a text (a table's field, a request's string), a
 // number handed over as a double (a JSON number, a float in a data frame), or nothing (a
@@ -100,6 +117,15 @@ public:
     // (column 2) and T_C (column 3); ..."). A request meets the same point by point in read().
     std::optional<PointProblem> table_problem() const;
 
+    // The names state the inverse question: they hold m_CO2 and neither P_bar nor P_MPa.
+    bool saturation() const { return saturation_; }
+    // The place of the first m_CO2 name, or no_place.
+    std::size_t target_place() const { return target_place_; }
+    // What a saturation table lacks before any row is read, as table_problem() words it:
+    // a function column or a temperature column, or a temperature in two units; for names
+    // that do not state the inverse question, table_problem().
+    std::optional<PointProblem> saturation_table_problem() const;
+
     // The temperature and pressure fields read (T_K or T_C, P_bar or P_MPa), and so the
     // units that a note on the point speaks in.
     InputUnits units() const { return units_of(conditions_[0], conditions_[1]); }
@@ -113,6 +139,16 @@ public:
                                      const Co2Conditions*& point);
     // The same from cells of any kind.
     std::optional<PointProblem> read(std::span<const FieldCell> cells, const Co2Conditions*& point);
+    // A point of the forward question from names that state the inverse one is refused for
+    // its pressure, as a point without pressure always was.
+
+    // Reads the saturation point of names that state it (saturation()): as read(), the
+    // question set to the temperature, solution and target read. From names that do not,
+    // the first problem of the temperature or the target (a missing column).
+    std::optional<PointProblem> read_saturation(std::span<const std::string_view> texts,
+                                                const Co2SaturationConditions*& question);
+    std::optional<PointProblem> read_saturation(std::span<const FieldCell> cells,
+                                                const Co2SaturationConditions*& question);
 
 private:
     struct NumberField {
@@ -120,18 +156,25 @@ private:
         PointField field = PointField::Function;
         double* value = nullptr;
         float* salinity = nullptr;
+        bool target = false;  // the target m_CO2, read as a plain decimal into `value`
     };
     struct FunctionPlan {
         std::optional<PointField> missing;           // the first needed field not given
         std::vector<NumberField> read;               // T, P and the salt, in the order read
+        std::vector<NumberField> read_saturation;    // T, the target and the salt
         std::vector<NumberField> left_empty;         // the other salt fields given
         Co2Conditions point;                         // its solution the function's
     };
 
     template <class Cell>
-    std::optional<PointProblem> read_cells(std::span<const Cell> cells, const Co2Conditions*& point);
+    std::optional<PointProblem> read_cells(std::span<const Cell> cells, bool saturation,
+                                           const Co2Conditions*& point);
+    template <class Cell>
+    std::optional<PointProblem> read_question(std::span<const Cell> cells,
+                                              const Co2SaturationConditions*& question);
     void plan_functions();
     std::string named(PointField field) const;
+    std::string named_target() const;
     PointProblem problem(std::size_t place, PointField subject, PointProblemKind kind,
                          std::string words) const;
     std::optional<PointProblem> read_number(std::string_view text, const NumberField& read);
@@ -147,6 +190,12 @@ private:
     std::array<PointField, 2> conditions_ = {PointField::T_K, PointField::P_bar};
     // A quantity not given, or given in both units: told after the function is read.
     std::optional<PointProblem> quantity_problem_;
+    // The same for a saturation point: the temperature's only.
+    std::optional<PointProblem> temperature_problem_;
+    std::size_t target_place_ = no_place;
+    bool saturation_ = false;
+    double target_ = 0.0;
+    Co2SaturationConditions question_;
     std::array<FunctionPlan, 3> functions_;
     std::string decimal_point_text_;  // a decimal-comma number with its point
 };

@@ -55,6 +55,8 @@ public:
           inner_dialect_(model.inner_dialect_),
           results_begin_(model.results_begin_),
           results_end_(model.results_end_),
+          saturation_(model.saturation_),
+          units_(model.units_),
           memory_(&memory),
           held_(&held) {
         const std::vector<std::string_view> names(names_.begin(), names_.end());
@@ -75,7 +77,13 @@ private:
     void find_earlier_results(std::uint64_t line);
     void write_fields(std::span<const std::string_view> fields, std::size_t begin,
                       std::size_t end, bool separator_first);
+    std::optional<Problem> check_fields(const CsvRecord& row) const;
     std::optional<Problem> read_row(const CsvRecord& row, const Co2Conditions*& point);
+    std::optional<Problem> read_row(const CsvRecord& row, const Co2SaturationConditions*& question);
+    void write_results(const CsvRecord& row, const Co2Conditions& point);
+    void write_results(const CsvRecord& row, const Co2SaturationConditions& question);
+    template <class Question>
+    void process_question(const CsvRecord& row, TableSummary& summary);
     std::string note(const Problem& problem) const;
     void report(std::uint64_t line, std::size_t field, std::string_view text);
     void write_echo(const CsvRecord& row);
@@ -92,6 +100,11 @@ private:
     // extras, side by side), replaced in place by this run's; absent when there are none.
     std::size_t results_begin_ = absent;
     std::size_t results_end_ = absent;
+    // The rows ask for saturation pressures (an m_CO2 column, no pressure column).
+    bool saturation_ = false;
+    // The units of the notes: the table's temperature and pressure; for saturation
+    // pressures, the unit they are written in.
+    InputUnits units_;
     // Of a table for another thread (see its constructor); null otherwise.
     std::string* memory_ = nullptr;
     std::vector<HeldMessage>* held_ = nullptr;
@@ -154,12 +167,29 @@ bool Table::read_header(const CsvRecord& header, TableSummary& summary) {
                                        ", not read; column " + std::to_string(first + 1) + " is");
         ++summary.header_errors;
     }
-    if (const std::optional<PointProblem> problem = reader_->table_problem()) {
+    saturation_ = reader_->saturation();
+    if (const std::optional<PointProblem> problem =
+            saturation_ ? reader_->saturation_table_problem() : reader_->table_problem()) {
         diagnostics_.message("line " + std::to_string(header.line) + ": " + problem->words);
         return false;
     }
+    // An option for the other question is a sign of the wrong table, told before any row.
+    std::string misplaced;
+    if (saturation_ && !options_.extras.empty()) {
+        misplaced = "--extra is for a table of solubilities; this table asks for saturation "
+                    "pressures (a column m_CO2, no pressure column)";
+    } else if (!saturation_ && options_.saturation_unit) {
+        misplaced = "--pressure-unit is for a table of saturation pressures (a column m_CO2, "
+                    "no pressure column)";
+    }
+    if (!misplaced.empty()) {
+        diagnostics_.message("line " + std::to_string(header.line) + ": " + misplaced);
+        return false;
+    }
+    units_ = reader_->units();
+    if (saturation_) units_.pressure = options_.saturation_unit.value_or(PressureUnit::Bar);
     header_fields_.assign(header.fields.begin(), header.fields.end());
-    find_earlier_results(header.line);
+    if (!saturation_) find_earlier_results(header.line);
     return true;
 }
 
@@ -169,7 +199,8 @@ bool Table::read_header(const CsvRecord& header, TableSummary& summary) {
 // behind the input's columns, in the order it writes them, are so replaced in place. A
 // column of one of those names alone (a note of the sample) is the table's own, and echoed.
 void Table::find_earlier_results(std::uint64_t line) {
-    const std::optional<ColumnSpan> found = earlier_results(names_);
+    std::optional<ColumnSpan> found = earlier_results(names_);
+    if (!found) found = earlier_saturation_results(names_);
     if (!found) return;
     const auto [begin, end] = *found;
     results_begin_ = begin;
@@ -201,6 +232,11 @@ void Table::write_header(std::string_view line_end, bool byte_order_mark) {
     inner_dialect_ = dialect_.with_line_end("");
     if (byte_order_mark) out_.append("\xEF\xBB\xBF");
     const std::vector<std::string_view> fields(header_fields_.begin(), header_fields_.end());
+    if (saturation_) {
+        write_fields(fields, 0, fields.size(), false);
+        append_saturation_header(out_, units_.pressure, dialect_);
+        return;
+    }
     if (results_begin_ == absent) {
         write_fields(fields, 0, fields.size(), false);
         append_result_header(out_, options_.extras, dialect_);
@@ -212,7 +248,7 @@ void Table::write_header(std::string_view line_end, bool byte_order_mark) {
     out_.append(line_end);
 }
 
-std::optional<Problem> Table::read_row(const CsvRecord& row, const Co2Conditions*& point) {
+std::optional<Problem> Table::check_fields(const CsvRecord& row) const {
     if (row.has_error) return Problem{row.error.field, row.error.message};
     if (row.fields.size() < names_.size()) {
         return Problem{row.fields.size(),
@@ -226,8 +262,21 @@ std::optional<Problem> Table::read_row(const CsvRecord& row, const Co2Conditions
                            std::to_string(row.fields.size()) + " fields, the header " +
                            std::to_string(names_.size())};
     }
+    return std::nullopt;
+}
 
+std::optional<Problem> Table::read_row(const CsvRecord& row, const Co2Conditions*& point) {
+    if (std::optional<Problem> problem = check_fields(row)) return problem;
     if (std::optional<PointProblem> problem = reader_->read(row.fields, point)) {
+        return Problem{problem->field, std::move(problem->words)};
+    }
+    return std::nullopt;
+}
+
+std::optional<Problem> Table::read_row(const CsvRecord& row,
+                                       const Co2SaturationConditions*& question) {
+    if (std::optional<Problem> problem = check_fields(row)) return problem;
+    if (std::optional<PointProblem> problem = reader_->read_saturation(row.fields, question)) {
         return Problem{problem->field, std::move(problem->words)};
     }
     return std::nullopt;
@@ -250,8 +299,36 @@ void Table::write_echo(const CsvRecord& row) {
 }
 
 void Table::process_row(const CsvRecord& row, TableSummary& summary) {
+    if (saturation_) {
+        process_question<Co2SaturationConditions>(row, summary);
+    } else {
+        process_question<Co2Conditions>(row, summary);
+    }
+}
+
+void Table::write_results(const CsvRecord& row, const Co2Conditions& point) {
+    if (results_begin_ == absent) {
+        write_echo(row);
+        append_result_columns(out_, evaluate_row(point), point.solution, options_.extras,
+                              dialect_, units_);
+        return;
+    }
+    write_fields(row.fields, 0, results_begin_, false);
+    append_result_columns(out_, evaluate_row(point), point.solution, options_.extras,
+                          inner_dialect_, units_);
+    write_fields(row.fields, results_end_, names_.size(), true);
+    out_.append(dialect_.line_end());
+}
+
+void Table::write_results(const CsvRecord& row, const Co2SaturationConditions& question) {
+    write_echo(row);
+    append_saturation_columns(out_, evaluate_saturation_row(question), dialect_, units_);
+}
+
+template <class Question>
+void Table::process_question(const CsvRecord& row, TableSummary& summary) {
     ++summary.rows;
-    const Co2Conditions* point = nullptr;
+    const Question* point = nullptr;
     if (const std::optional<Problem> problem = read_row(row, point)) {
         // A CSV error names the line where it lies, which in a record of several lines
         // need not be the first.
@@ -268,18 +345,7 @@ void Table::process_row(const CsvRecord& row, TableSummary& summary) {
         out_.append(dialect_.line_end());
         return;
     }
-    const InputUnits units = reader_->units();
-    if (results_begin_ == absent) {
-        write_echo(row);
-        append_result_columns(out_, evaluate_row(*point), point->solution, options_.extras,
-                              dialect_, units);
-        return;
-    }
-    write_fields(row.fields, 0, results_begin_, false);
-    append_result_columns(out_, evaluate_row(*point), point->solution, options_.extras,
-                          inner_dialect_, units);
-    write_fields(row.fields, results_end_, names_.size(), true);
-    out_.append(dialect_.line_end());
+    write_results(row, *point);
 }
 
 // Rows per block of a table read by several threads: under a megabyte of text.

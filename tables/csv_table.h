@@ -4,15 +4,24 @@
 // added; a row that cannot be read is reported on standard error and keeps its place with
 // status "malformed" and the problem as its note. Columns the program does not know are
 // echoed and otherwise left alone.
+//
+// A table whose header has an m_CO2 column and no pressure column asks the inverse
+// question: each row is answered with the pressure at which its solution, holding m_CO2
+// mol/kg, is saturated: P_bar (or P_MPa), status and note. Such a table written by this
+// program, read again, has a pressure column: its rows are then points of the forward
+// question, the m_CO2 column the target echoed, and the status and note behind the
+// pressure the earlier run's, replaced by this run's results.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tables/csv_reader.h"
 #include "tables/diagnostics.h"
 #include "tables/output_buffer.h"
 #include "tables/table_columns.h"
+#include "point_text/unit_text.h"
 
 namespace karventolumis::tables {
 
@@ -36,6 +45,9 @@ struct TableOptions {
     unsigned threads = 1;
     // Echoed fields that a spreadsheet would take for a formula are written after a '.
     bool escape_formulas = false;
+    // The unit of the saturation pressures of a table that asks for them; given for a
+    // table of the forward question, it is refused, as a mistaken table would be.
+    std::optional<PressureUnit> saturation_unit;
 };
 
 // Reads the table from `input_fd` to its end. Throws std::system_error when the input

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "point_text/refusal_notes.h"
+#include "point_text/unit_text.h"
 #include "point_text/status_words.h"
 
 namespace karventolumis::tables {
@@ -136,6 +137,42 @@ void append_result_columns(OutputBuffer& out, const Co2Outcome& outcome,
     out.append(separator);
     append_refusal_note(out, outcome.refusal, separator, units);
     append_empty_extras(out, extras, separator);
+    out.append(dialect.line_end());
+}
+
+Co2SaturationOutcome evaluate_saturation_row(const Co2SaturationConditions& question) {
+    return evaluate_co2_saturation(question);
+}
+
+void append_saturation_header(OutputBuffer& out, PressureUnit unit, const TableDialect& dialect) {
+    const char separator = dialect.separator();
+    out.append(separator);
+    out.append(field_name(unit == PressureUnit::Megapascal ? PointField::P_MPa : PointField::P_bar));
+    for (std::size_t i = 1; i < result_names.size(); ++i) {
+        out.append(separator);
+        out.append(result_names[i]);
+    }
+    out.append(dialect.line_end());
+}
+
+void append_saturation_columns(OutputBuffer& out, const Co2SaturationOutcome& outcome,
+                               const TableDialect& dialect, InputUnits units) {
+    const char separator = dialect.separator();
+    out.append(separator);
+    if (outcome.status == Co2SaturationStatus::Ok) {
+        char text[number_room];
+        const char* const end = std::to_chars(text, text + number_room, outcome.P_bar).ptr;
+        std::string pressure = pressure_text_in(std::string_view(text, static_cast<std::size_t>(end - text)),
+                                                units.pressure);
+        if (dialect.decimal_comma()) std::replace(pressure.begin(), pressure.end(), '.', ',');
+        out.append(pressure);
+        out.append(dialect.ok_line_end());
+        return;
+    }
+    out.append(separator);
+    append_csv_field(out, status_text(outcome), separator);
+    out.append(separator);
+    append_csv_field(out, saturation_note(outcome, units), separator);
     out.append(dialect.line_end());
 }
 

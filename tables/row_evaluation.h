@@ -8,6 +8,7 @@
 #include "tables/output_buffer.h"
 #include "tables/table_columns.h"
 #include "tables/table_dialect.h"
+#include "model/co2_saturation.h"
 #include "model/co2_solubility.h"
 #include "point_text/number_text.h"
 #include "point_text/point_reader.h"
@@ -34,6 +35,26 @@ void append_result_header(OutputBuffer& out, std::span<const Extra> extras,
 void append_result_columns(OutputBuffer& out, const Co2Outcome& outcome,
                            const Solution& solution, std::span<const Extra> extras,
                            const TableDialect& dialect = plain_dialect(), InputUnits units = {});
+
+// The saturation pressure of a row that asks the inverse question (an m_CO2 column and no
+// pressure column).
+Co2SaturationOutcome evaluate_saturation_row(const Co2SaturationConditions& question);
+
+// ",P_bar,status,note" (",P_MPa,status,note" for answers in MPa) and the line end.
+void append_saturation_header(OutputBuffer& out, PressureUnit unit,
+                              const TableDialect& dialect = plain_dialect());
+
+// ",<P>,<status>,<note>" and the line end. P, empty unless the status is ok, is the
+// shortest text that reads back as the saturation pressure in bar; in MPa (units.pressure)
+// the same digits with the decimal point moved one place, so that the text read as MPa
+// gives the very same double again. status is status_text (ok, range, target, or the
+// report of a math stop), note saturation_note in the row's temperature unit and the
+// answer's pressure unit ("m_CO2 above the solubility 1.45 at the highest pressure 2001
+// bar"), empty for ok. A malformed row is written by append_malformed_columns, with no
+// extras.
+void append_saturation_columns(OutputBuffer& out, const Co2SaturationOutcome& outcome,
+                               const TableDialect& dialect = plain_dialect(),
+                               InputUnits units = {});
 
 // The result columns of a row that could not be read: no m_CO2, status "malformed", the
 // problem as the note, the extras empty.

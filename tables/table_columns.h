@@ -51,4 +51,22 @@ std::optional<ColumnSpan> earlier_results(const Names& names) {
     return std::nullopt;
 }
 
+// The results of an earlier run that answered saturation pressures, in a table read again
+// for the forward question: status and note right behind the P_bar or P_MPa column that
+// holds the answers, now the table's pressure. The first such pair; nothing when there is
+// none.
+template <class Names>
+std::optional<ColumnSpan> earlier_saturation_results(const Names& names) {
+    const std::size_t count = std::size(names);
+    for (std::size_t begin = 1; begin + 2 <= count; ++begin) {
+        const auto pressure = field_named(names[begin - 1]);
+        if (pressure && quantity_of(*pressure) == PointField::P_bar &&
+            same_field_name(result_names[1], names[begin]) &&
+            same_field_name(result_names[2], names[begin + 1])) {
+            return ColumnSpan{begin, begin + 2};
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace karventolumis::tables

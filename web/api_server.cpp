@@ -11,6 +11,7 @@
 
 #include "web/compute_pool.h"
 #include "web/curve_points.h"
+#include "web/curve_ranges.h"
 #include "web/documents.h"
 #include "web/field_catalogue.h"
 #include "web/json_points.h"
@@ -88,9 +89,10 @@ HttpResponse post_co2(const HttpRequest& req) {
     const PointsRequest& points = std::get<PointsRequest>(request);
     ComputePool::let_short_tasks_run();
     const auto outcomes = evaluate_in_turns(points.points);
+    const auto saturations = evaluate_saturations(points.points);
     return response(200,
-                    points.is_array ? results_json(points.points, outcomes, points.malformed)
-                                    : result_json(points.points[0], outcomes[0]),
+                    points.is_array ? results_json(points.points, outcomes, points.malformed, saturations)
+                                    : result_json(points.points[0], outcomes[0], saturations[0]),
                     json_type);
 }
 
@@ -111,12 +113,21 @@ HttpResponse get_curve(const RequestTarget& target) {
     if (auto* error = std::get_if<RequestError>(&curve)) return refusal_response(*error);
     const CurvePoints& c = std::get<CurvePoints>(curve);
     const auto outcomes = evaluate_points(c.points);
+    const auto saturations = evaluate_saturations(c.points);
     if (format == "csv") {
-        HttpResponse res = response(200, result_csv(c.points, outcomes), "text/csv; charset=utf-8");
+        HttpResponse res = response(200, result_csv(c.points, outcomes, saturations), "text/csv; charset=utf-8");
         res.set(http::field::content_disposition, "attachment; filename=\"co2_curve.csv\"");
         return res;
     }
-    return response(200, curve_json(c, outcomes), json_type);
+    return response(200, curve_json(c, outcomes, saturations), json_type);
+}
+
+HttpResponse get_range(const RequestTarget& target) {
+    FieldTexts fields;
+    for (const auto& [name, value] : target.query) fields.push_back({name, value});
+    auto answer = curve_range_json(fields);
+    if (auto* error = std::get_if<RequestError>(&answer)) return refusal_response(*error);
+    return json_response(std::get<json>(answer));
 }
 
 HttpResponse post_convert(const HttpRequest& req) {
@@ -159,6 +170,10 @@ HttpResponse route(const HttpRequest& req, const LoadedAssets& assets) {
     if (target.path == "/api/curve") {
         if (!get) return not_allowed(req, target.path, get_methods);
         return get_curve(target);
+    }
+    if (target.path == "/api/range") {
+        if (!get) return not_allowed(req, target.path, get_methods);
+        return get_range(target);
     }
     return json_response({{"error", "no such page or API: " + std::string(req.method_string()) + " " +
                                         target.path.substr(0, 80)}},

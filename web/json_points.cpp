@@ -195,6 +195,8 @@ private:
 
     // The catalogue's words for a number that a field of a point cannot hold.
     static RequestError number_problem(const std::string& name, std::string_view text) {
+        // A JSON number is a plain decimal: what the target cannot hold is only beyond the doubles.
+        if (same_field_name(name, target_field.name)) return request_error::infinite_number(name);
         const auto field = field_named(name);
         if (!field) return request_error::unknown_field(name);
         if (*field == PointField::Function) return request_error::bad_function(name, text);

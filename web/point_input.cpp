@@ -38,50 +38,74 @@ RequestError request_error_of(const PointProblem& problem, std::span<const Field
     switch (problem.kind) {
         case PointProblemKind::MissingField:
         case PointProblemKind::BothUnits:
-            return {400, std::string(field_name(problem.subject)), problem.words};
+            return {400, std::string(subject_name(problem)), problem.words};
         case PointProblemKind::NoValue:
         case PointProblemKind::NotAFunction:
         case PointProblemKind::NotANumber:
         case PointProblemKind::NotRead: break;
     }
-    return {400, std::string(field_name(problem.subject)), field_problem::of_field(name, problem.words)};
+    return {400, std::string(subject_name(problem)), field_problem::of_field(name, problem.words)};
 }
 
 }  // namespace
 
 std::variant<PointInput, RequestError> read_point(std::span<const FieldText> fields) {
     std::array<bool, point_field_count> given{};
-    for (const FieldText& f : fields) {
+    std::size_t target = fields.size(), pressure = fields.size();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FieldText& f = fields[i];
+        if (same_field_name(f.name, target_field.name)) {
+            if (target != fields.size()) return request_error::duplicate_field(f.name);
+            target = i;
+            continue;
+        }
         const auto field = field_named(f.name);
         if (!field) return request_error::unknown_field(f.name);
         if (given[static_cast<std::size_t>(*field)]) return request_error::duplicate_field(f.name);
         given[static_cast<std::size_t>(*field)] = true;
+        if (quantity_of(*field) == PointField::P_bar && pressure == fields.size()) pressure = i;
     }
     if (!given[static_cast<std::size_t>(PointField::Function)]) return request_error::missing_function();
+    if (target != fields.size() && pressure != fields.size())
+        return request_error::target_beside_pressure(fields[target].name, fields[pressure].name);
 
     PointReader& reader = reader_for(fields);
-    std::array<std::string_view, point_field_count> texts;
+    std::array<std::string_view, point_field_count + 1> texts;
     for (std::size_t i = 0; i < fields.size(); ++i) texts[i] = fields[i].text;
-    const Co2Conditions* conditions = nullptr;
-    if (const auto problem = reader.read(std::span(texts.data(), fields.size()), conditions)) {
-        return request_error_of(*problem, fields);
-    }
-
+    const std::span<const std::string_view> given_texts(texts.data(), fields.size());
     PointInput point;
-    point.conditions = *conditions;
+    if (reader.saturation()) {
+        const Co2SaturationConditions* question = nullptr;
+        if (const auto problem = reader.read_saturation(given_texts, question)) {
+            return request_error_of(*problem, fields);
+        }
+        point.saturation = true;
+        point.question = *question;
+        point.conditions.T_K = question->T_K;
+        point.conditions.solution = question->solution;
+        point.target_text = trimmed(fields[target].text);
+    } else {
+        const Co2Conditions* conditions = nullptr;
+        if (const auto problem = reader.read(given_texts, conditions)) {
+            return request_error_of(*problem, fields);
+        }
+        point.conditions = *conditions;
+    }
     point.function = static_cast<int>(point.conditions.solution.index()) + 1;
     point.units = reader.units();
     point.column_texts[0] = std::to_string(point.function);
     const auto text_of = [&](PointField field) { return trimmed(fields[reader.place_of(field)].text); };
     point.T_text = text_of(reader.temperature_field());
-    point.P_text = text_of(reader.pressure_field());
     // The table's texts in K and bar: a converted value by its shortest text.
     point.column_texts[static_cast<std::size_t>(PointField::T_K)] =
         reader.temperature_field() == PointField::T_C ? shortest_text(point.conditions.T_K)
                                                       : std::string(point.T_text);
-    point.column_texts[static_cast<std::size_t>(PointField::P_bar)] =
-        reader.pressure_field() == PointField::P_MPa ? shortest_text(point.conditions.P_bar)
-                                                     : std::string(point.P_text);
+    if (!point.saturation) {
+        point.P_text = text_of(reader.pressure_field());
+        point.column_texts[static_cast<std::size_t>(PointField::P_bar)] =
+            reader.pressure_field() == PointField::P_MPa ? shortest_text(point.conditions.P_bar)
+                                                         : std::string(point.P_text);
+    }
     for (const PointField field : salt_fields(point.function)) {
         point.column_texts[static_cast<std::size_t>(field)] = text_of(field);
     }

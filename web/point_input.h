@@ -1,7 +1,9 @@
 #pragma once
 // One point of a request, from the texts of its fields to the library's conditions: the
 // function, the temperature and pressure (converted to kelvin and bar by the exact unit rule
-// on the decimal digits) and the salt of the function, each field checked.
+// on the decimal digits) and the salt of the function, each field checked. A point that
+// gives the target m_CO2 and no pressure asks the inverse question, the pressure at which
+// the solution holding that much CO2 is saturated.
 
 #include <array>
 #include <span>
@@ -10,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "model/co2_saturation.h"
 #include "model/co2_solubility.h"
 #include "point_text/unit_text.h"
 #include "web/request_errors.h"
@@ -33,10 +36,16 @@ struct PointInput {
     InputUnits units;
     std::string T_text, P_text;
     Co2Conditions conditions;
+    // The inverse question: its temperature, solution and target, and the target's text as
+    // given (trimmed); `conditions` then holds no point and P_text and the pressure column
+    // are empty.
+    bool saturation = false;
+    Co2SaturationConditions question;
+    std::string target_text;
 };
 
 // The point, or the first problem with its fields: an unknown name, a name given twice, no
-// function, then the problems of the one reader of a point (point_text/point_reader.h) in
+// function, a target beside a pressure, then the problems of the one reader of a point (point_text/point_reader.h) in
 // its order, as a table's row is read: a zero or empty salt field of another function is
 // taken.
 std::variant<PointInput, RequestError> read_point(std::span<const FieldText> fields);

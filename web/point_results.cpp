@@ -32,7 +32,32 @@ std::string_view form_field(CheckedQuantity q) {
 // a few times rather than at every doubling from empty.
 constexpr std::size_t bytes_per_result = 256;
 
-void write_result(JsonWriter& w, const PointInput& point, const Co2Outcome& outcome) {
+// "message", the console's words on a refusal, and "refusal", the limit it met.
+void write_refusal(JsonWriter& w, const Co2Refusal& r) {
+    w.key("message");
+    w.string(refusal_sentence::of(r.kind));
+    w.key("refusal");
+    w.begin_object();
+    w.key("field");
+    w.string(form_field(r.quantity));
+    w.key("quantity");
+    w.string(quantity_name(r.quantity));
+    w.key("side");
+    w.string(r.side == LimitSide::AtOrBelow ? "at or below" : "at or above");
+    w.key("limit");
+    w.number(r.limit);
+    w.key("value");
+    w.number(r.value);
+    w.end_object();
+}
+
+// "message", the console's report of a math stop.
+void write_math_stop(JsonWriter& w, int stop_number, std::string_view stop_message) {
+    w.key("message");
+    w.string("run-time error M" + std::to_string(stop_number) + ": MATH - " + std::string(stop_message));
+}
+
+void write_inputs(JsonWriter& w, const PointInput& point) {
     w.begin_object();
     w.key("function");
     w.integer(point.function);
@@ -41,6 +66,37 @@ void write_result(JsonWriter& w, const PointInput& point, const Co2Outcome& outc
         w.key(table_columns[c]);
         w.string(point.column_texts[c]);
     }
+}
+
+// A point of the inverse question: the target as given, then the saturation pressure or why
+// there is none.
+void write_saturation(JsonWriter& w, const PointInput& point, const Co2SaturationOutcome& outcome) {
+    write_inputs(w, point);
+    w.key(target_field.name);
+    w.string(point.target_text);
+    w.key("status");
+    w.string(status_text(outcome));
+    w.key("note");
+    w.string(saturation_note(outcome, point.units));
+    w.key("P_bar");
+    if (outcome.status == Co2SaturationStatus::Ok) {
+        w.number(outcome.P_bar);
+    } else {
+        w.null();
+    }
+    switch (outcome.status) {
+        case Co2SaturationStatus::Ok:
+        case Co2SaturationStatus::Target: break;
+        case Co2SaturationStatus::Range:
+        case Co2SaturationStatus::Vapor:
+        case Co2SaturationStatus::Hydrate: write_refusal(w, outcome.refusal); break;
+        case Co2SaturationStatus::MathStop: write_math_stop(w, outcome.stop_number, outcome.stop_message); break;
+    }
+    w.end_object();
+}
+
+void write_result(JsonWriter& w, const PointInput& point, const Co2Outcome& outcome) {
+    write_inputs(w, point);
     w.key("status");
     w.string(status_text(outcome));
     w.key("note");
@@ -58,36 +114,18 @@ void write_result(JsonWriter& w, const PointInput& point, const Co2Outcome& outc
             break;
         case Co2Status::Range:
         case Co2Status::Vapor:
-        case Co2Status::Hydrate: {
-            const Co2Refusal& r = outcome.refusal;
+        case Co2Status::Hydrate:
             w.key("m_CO2");
             w.null();
-            w.key("message");
-            w.string(refusal_sentence::of(r.kind));
-            w.key("refusal");
-            w.begin_object();
-            w.key("field");
-            w.string(form_field(r.quantity));
-            w.key("quantity");
-            w.string(quantity_name(r.quantity));
-            w.key("side");
-            w.string(r.side == LimitSide::AtOrBelow ? "at or below" : "at or above");
-            w.key("limit");
-            w.number(r.limit);
-            w.key("value");
-            w.number(r.value);
-            w.end_object();
+            write_refusal(w, outcome.refusal);
             break;
-        }
         case Co2Status::MathStop:
             w.key("m_CO2");
             w.null();
-            w.key("message");
-            w.string("run-time error M" + std::to_string(outcome.stop_number) + ": MATH - " +
-                     std::string(outcome.stop_message));
+            write_math_stop(w, outcome.stop_number, outcome.stop_message);
             break;
     }
-    if (const std::string explanation = refusal_explanation(point.conditions, outcome); !explanation.empty()) {
+    if (const std::string explanation = refusal_explanation(point.conditions, outcome, point.units); !explanation.empty()) {
         w.key("explanation");
         w.string(explanation);
     }
@@ -95,6 +133,22 @@ void write_result(JsonWriter& w, const PointInput& point, const Co2Outcome& outc
 }
 
 }  // namespace
+
+std::vector<Co2SaturationOutcome> evaluate_saturations(std::span<const PointInput> points) {
+    std::vector<Co2SaturationOutcome> outcomes(points.size());
+    std::vector<Co2SaturationConditions> questions;
+    std::vector<std::size_t> places;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!points[i].saturation) continue;
+        questions.push_back(points[i].question);
+        places.push_back(i);
+    }
+    if (questions.empty()) return outcomes;
+    std::vector<Co2SaturationOutcome> answered(questions.size());
+    evaluate_co2_saturations(questions, answered);
+    for (std::size_t k = 0; k < places.size(); ++k) outcomes[places[k]] = answered[k];
+    return outcomes;
+}
 
 std::vector<Co2Outcome> evaluate_points(std::span<const PointInput> points) {
     std::vector<Co2Outcome> outcomes(points.size());
@@ -112,15 +166,31 @@ std::string console_molality_text(double m_CO2) {
     return first == std::string::npos ? std::string() : field.substr(first);
 }
 
-std::string result_json(const PointInput& point, const Co2Outcome& outcome) {
+// The answer of the question the point asks.
+void write_answer(JsonWriter& w, const PointInput& point, std::size_t i, std::span<const Co2Outcome> outcomes,
+                  std::span<const Co2SaturationOutcome> saturations) {
+    if (point.saturation) {
+        write_saturation(w, point, saturations[i]);
+    } else {
+        write_result(w, point, outcomes[i]);
+    }
+}
+
+std::string result_json(const PointInput& point, const Co2Outcome& outcome,
+                        const Co2SaturationOutcome& saturation) {
     std::string out;
     JsonWriter w(out);
-    write_result(w, point, outcome);
+    if (point.saturation) {
+        write_saturation(w, point, saturation);
+    } else {
+        write_result(w, point, outcome);
+    }
     return out;
 }
 
 std::string results_json(std::span<const PointInput> points, std::span<const Co2Outcome> outcomes,
-                         std::span<const MalformedPoint> malformed) {
+                         std::span<const MalformedPoint> malformed,
+                         std::span<const Co2SaturationOutcome> saturations) {
     std::string out;
     out.reserve(outcomes.size() * bytes_per_result);
     JsonWriter w(out);
@@ -147,14 +217,15 @@ std::string results_json(std::span<const PointInput> points, std::span<const Co2
     };
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         write_malformed_up_to(i, false);
-        write_result(w, points[i], outcomes[i]);
+        write_answer(w, points[i], i, outcomes, saturations);
     }
     write_malformed_up_to(outcomes.size(), true);
     w.end_array();
     return out;
 }
 
-std::string curve_json(const CurvePoints& curve, std::span<const Co2Outcome> outcomes) {
+std::string curve_json(const CurvePoints& curve, std::span<const Co2Outcome> outcomes,
+                       std::span<const Co2SaturationOutcome> saturations) {
     std::string out;
     out.reserve(outcomes.size() * (bytes_per_result + 40));
     JsonWriter w(out);
@@ -167,12 +238,20 @@ std::string curve_json(const CurvePoints& curve, std::span<const Co2Outcome> out
     w.end_array();
     w.key("points");
     w.begin_array();
-    for (std::size_t i = 0; i < outcomes.size(); ++i) write_result(w, curve.points[i], outcomes[i]);
+    for (std::size_t i = 0; i < outcomes.size(); ++i) write_answer(w, curve.points[i], i, outcomes, saturations);
     w.end_array();
     w.key("equations");
     w.begin_array();
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
-        const Co2Conditions& c = curve.points[i].conditions;
+        const PointInput& point = curve.points[i];
+        Co2Conditions c = point.conditions;
+        if (point.saturation) {
+            if (saturations[i].status != Co2SaturationStatus::Ok) {
+                w.null();
+                continue;
+            }
+            c.P_bar = saturations[i].P_bar;
+        }
         w.begin_object();
         w.key("mu");
         w.string(&mu_coefficients_for(c.T_K) == &mu_coefficients_warm ? "warm" : "cold");
@@ -185,21 +264,45 @@ std::string curve_json(const CurvePoints& curve, std::span<const Co2Outcome> out
     return out;
 }
 
-std::string result_csv(std::span<const PointInput> points, std::span<const Co2Outcome> outcomes) {
+std::string result_csv(std::span<const PointInput> points, std::span<const Co2Outcome> outcomes,
+                       std::span<const Co2SaturationOutcome> saturations) {
     std::string out;
     const InputUnits units = points.empty() ? InputUnits{} : points[0].units;
     const bool celsius = units.temperature == TemperatureUnit::Celsius;
     const bool mpa = units.pressure == PressureUnit::Megapascal;
+    // The points of one table ask one question (a curve's do).
+    const bool saturation = !points.empty() && points[0].saturation;
+    constexpr std::size_t pressure_column = static_cast<std::size_t>(PointField::P_bar);
+    constexpr std::size_t result_column = input_column_count;  // m_CO2
+    // A table of saturation pressures has the target in the place of the pressure, and the
+    // pressure in the place of the molality, as the batch program's grid writes them.
     for (std::size_t c = 0; c < table_columns.size(); ++c) {
         if (c) out += ',';
-        out += c == 1 && celsius ? "T_C" : c == 2 && mpa ? "P_MPa" : table_columns[c];
+        out += c == 1 && celsius                        ? std::string_view("T_C")
+               : saturation && c == pressure_column   ? target_field.name
+               : c == 2 && mpa                        ? std::string_view("P_MPa")
+               : saturation && c == result_column     ? field_name(PointField::P_bar)
+                                                      : table_columns[c];
     }
     out += '\n';
     for (std::size_t i = 0; i < points.size(); ++i) {
         const PointInput& p = points[i];
         for (std::size_t c = 0; c < p.column_texts.size(); ++c) {
-            tables::append_csv_field(out, c == 1 && celsius ? p.T_text : c == 2 && mpa ? p.P_text : p.column_texts[c]);
+            tables::append_csv_field(out, c == 1 && celsius                      ? p.T_text
+                                          : saturation && c == pressure_column ? p.target_text
+                                          : c == 2 && mpa                      ? p.P_text
+                                                                               : p.column_texts[c]);
             out += ',';
+        }
+        if (saturation) {
+            const Co2SaturationOutcome& o = saturations[i];
+            if (o.status == Co2SaturationStatus::Ok) out += shortest_text(o.P_bar);
+            out += ',';
+            tables::append_csv_field(out, status_text(o));
+            out += ',';
+            tables::append_csv_field(out, saturation_note(o, p.units));
+            out += '\n';
+            continue;
         }
         const Co2Outcome& o = outcomes[i];
         if (o.status == Co2Status::Ok) out += shortest_text(o.molality);

@@ -27,6 +27,10 @@ std::string field_list() {
             if (first == field) list += " or " + std::string(field_name(second));
         }
     }
+    // The target of the inverse question, in place of a pressure.
+    list += "; ";
+    list += target_field.name;
+    list += " in place of the pressure asks the saturation pressure";
     return list;
 }
 
@@ -49,6 +53,12 @@ RequestError missing_field(PointField field, int function) {
 }
 
 RequestError missing_function() { return about("function", "the point needs function"); }
+
+RequestError target_beside_pressure(std::string_view target_name, std::string_view pressure_name) {
+    return about(target_name, escaped(target_name) + " is the CO2 content whose saturation pressure is asked; "
+                              "give it without " + escaped(pressure_name) + ", or give " +
+                              escaped(pressure_name) + " without it");
+}
 
 RequestError duplicate_field(std::string_view name) {
     return about(name, escaped(name) + " is given more than once");

@@ -36,6 +36,9 @@ RequestError not_read_by_function(PointField field, int function);
 // `field` of the point's function is not there; for T_K and P_bar, neither unit was given.
 RequestError missing_field(PointField field, int function);
 RequestError missing_function();
+// The target of the inverse question, m_CO2, given with a pressure: a point asks one
+// question or the other.
+RequestError target_beside_pressure(std::string_view target_name, std::string_view pressure_name);
 RequestError duplicate_field(std::string_view name);
 RequestError given_twice(PointField first, PointField second);
 // `text` (trimmed) of the function's field, named `name` in the request, is none of 1, 2, 3.

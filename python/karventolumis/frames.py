@@ -5,9 +5,13 @@ import numpy as np
 from . import _core, _tables
 from ._arguments import thread_count
 from ._parallel import run
+from .saturation import _BRINE as _SATURATION_BRINE
+from .saturation import _NACL as _SATURATION_NACL
+from .saturation import _SEAWATER as _SATURATION_SEAWATER
 from .solubility import BRINE, NACL, SEAWATER, STATUS_TABLE, status_index
 
 _SOLUTIONS = {1: NACL, 2: SEAWATER, 3: BRINE}
+_SATURATIONS = {1: _SATURATION_NACL, 2: _SATURATION_SEAWATER, 3: _SATURATION_BRINE}
 # The batch program's result columns, from its table engine.
 RESULT_COLUMNS = _tables.RESULT_COLUMNS
 
@@ -55,13 +59,20 @@ def evaluate(frame, *, threads=1):
         stop such as 'M6103 floating-point error: divide by zero', or 'malformed' for a
         row that cannot be read) and ``note`` (which limit a refused row met, or what
         makes a row malformed, such as 'T_K: no value'; '' otherwise), status and note as
-        pandas categories of those texts, sorted. The input's columns are shared with the
+        pandas categories of those texts, sorted (for the molality; the saturation
+        pressures below give them as str objects). The input's columns are shared with the
         new frame, not copied (the input is not changed). The results of an
         earlier run in the input, m_CO2, status and note side by side (with its extras
         after them), are replaced where they stand. A lone column of one of those names
         (a sample's own note) is the table's, kept as it is, as the batch program echoes
         it: the results then come last, and the frame has two columns of that name
         (``result['note']`` gives both; ``result.iloc[:, -1]`` is the result's).
+
+        A frame with a column ``m_CO2`` and no pressure column asks, as the batch program's
+        table does, for the pressure at which each row's solution holding m_CO2 mol/kg is
+        saturated: its results are ``P_bar`` (NaN unless ok), ``status`` (as above, or
+        'target' for an m_CO2 that cannot be answered) and ``note``, after the input's
+        columns.
 
     Raises
     ------
@@ -90,6 +101,8 @@ def evaluate(frame, *, threads=1):
         raise MissingColumn(missing)
     temperature = next(_core.field_name(label) for label in labels
                        if label is not None and _core.field_name(label) in ("T_K", "T_C"))
+    if "m_CO2" in values:
+        return _saturation_results(frame, functions, values, notes, temperature, workers)
     pressure = next(_core.field_name(label) for label in labels
                     if label is not None and _core.field_name(label) in ("P_bar", "P_MPa"))
 
@@ -149,6 +162,39 @@ def _categories(index, table):
     place = np.zeros(len(table), dtype=np.int32)
     place[used] = np.arange(len(used), dtype=np.int32)
     return pd.Categorical.from_codes(place[index], categories=pd.Index(table[used], dtype=object))
+
+
+def _saturation_results(frame, functions, values, notes, temperature, workers):
+    """The frame with P_bar, status and note: the saturation pressure of each row's
+    question, its target m_CO2, as the batch program answers a table without pressure."""
+    rows = len(frame)
+    pressure = np.full(rows, np.nan)
+    codes = np.full(rows, _core.CODE_MALFORMED, dtype=np.uint8)
+    salts = {}
+    for function, (_, ufunc, names) in _SATURATIONS.items():
+        at = np.flatnonzero(functions == function)
+        if at.size == 0:
+            continue
+        inputs = [values[name][at] for name in ("T_K", "m_CO2", *names)]
+        pressure[at], codes[at] = run(ufunc, inputs, at.shape, workers)
+        salts[function] = names
+    status = np.full(rows, "ok", dtype=object)
+    note = np.full(rows, "", dtype=object)
+    # The words of the rows without an answer, one at a time: the library's, in the units
+    # of the frame's temperature.
+    for row in np.flatnonzero(codes != _core.CODE_OK):
+        function = int(functions[row])
+        if function == 0:
+            status[row], note[row] = "malformed", notes[row]
+            continue
+        kind = _SATURATIONS[function][0]
+        salt = [float(values[name][row]) for name in salts[function]]
+        status[row], note[row] = _core.saturation_words(
+            kind, float(values["T_K"][row]), float(values["m_CO2"][row]), salt, temperature)
+    result = frame.copy()
+    for name, column in (("P_bar", pressure), ("status", status), ("note", note)):
+        result.insert(len(result.columns), name, column, allow_duplicates=True)
+    return result
 
 
 def _column_cells(column):

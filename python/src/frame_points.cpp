@@ -80,7 +80,8 @@ FieldCell object_cell(PyObject* cell, const py::object& is_missing, PyObject* re
 
 // (functions as int8, 0 where a row is malformed; {field: float64 values} of the fields read;
 // notes of malformed rows (None elsewhere); the words of the first row whose function needs
-// a column the frame lacks, or None).
+// a column the frame lacks, or None). A frame with m_CO2 and no pressure asks for saturation
+// pressures: its values hold m_CO2, the target, in the place of P_bar.
 py::tuple read_frame_points(const std::vector<std::optional<std::string>>& labels,
                             const py::list& columns) {
     const std::size_t count = labels.size();
@@ -89,7 +90,13 @@ py::tuple read_frame_points(const std::vector<std::optional<std::string>>& label
         if (labels[i]) names[i] = *labels[i];
     }
     PointReader reader(names, FieldNaming::Column);
-    if (const std::optional<PointProblem> problem = reader.table_problem()) {
+    const bool saturation = reader.saturation();
+    // The columns read: the fields' and, for saturation pressures, the target's.
+    const auto is_read = [&](std::size_t i) {
+        return reader.field_at(i).has_value() || (saturation && i == reader.target_place());
+    };
+    if (const std::optional<PointProblem> problem =
+            saturation ? reader.saturation_table_problem() : reader.table_problem()) {
         if (problem->kind == PointProblemKind::MissingField) throw py::key_error(problem->words);
         throw py::value_error(problem->words);
     }
@@ -97,7 +104,7 @@ py::tuple read_frame_points(const std::vector<std::optional<std::string>>& label
     std::vector<FrameColumn> frame(count);
     py::ssize_t rows = -1;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!reader.field_at(i)) continue;
+        if (!is_read(i)) continue;
         py::array column = py::reinterpret_borrow<py::array>(columns[i]);
         if (column.ndim() != 1 || (rows >= 0 && column.shape(0) != rows)) {
             throw py::value_error("read_frame_points: 1-D columns of one length");
@@ -133,7 +140,8 @@ py::tuple read_frame_points(const std::vector<std::optional<std::string>>& label
         double* data = array.mutable_data();
         std::fill(data, data + rows, std::numeric_limits<double>::quiet_NaN());
         value_of[f] = data;
-        values[py::str(std::string(field_name(field)))] = array;
+        const bool target = saturation && field == PointField::P_bar;
+        values[py::str(std::string(target ? target_field.name : field_name(field)))] = array;
     }
     py::array notes(py::dtype("O"), std::vector<py::ssize_t>{rows});
     // numpy fills a new array of objects with None.
@@ -143,7 +151,7 @@ py::tuple read_frame_points(const std::vector<std::optional<std::string>>& label
     std::vector<std::string> kept(count);
     std::vector<std::size_t> read_columns;  // found once: field_at searches the fields
     for (std::size_t i = 0; i < count; ++i) {
-        if (reader.field_at(i)) read_columns.push_back(i);
+        if (is_read(i)) read_columns.push_back(i);
     }
     for (py::ssize_t row = 0; row < rows; ++row) {
         for (const std::size_t i : read_columns) {
@@ -156,14 +164,27 @@ py::tuple read_frame_points(const std::vector<std::optional<std::string>>& label
             PyObject* cell = frame[i].object(row);
             cells[i] = object_cell(cell, is_missing, real.ptr(), kept[i]);
         }
+        // A saturation question read into a point, its target in the place of the pressure.
+        Co2Conditions asked;
         const Co2Conditions* point = nullptr;
-        std::optional<PointProblem> problem = reader.read(std::span<const FieldCell>(cells), point);
+        const auto read = [&] {
+            if (!saturation) return reader.read(std::span<const FieldCell>(cells), point);
+            const Co2SaturationConditions* question = nullptr;
+            std::optional<PointProblem> found =
+                reader.read_saturation(std::span<const FieldCell>(cells), question);
+            if (!found) {
+                asked = Co2Conditions{question->T_K, question->m_CO2, question->solution};
+                point = &asked;
+            }
+            return found;
+        };
+        std::optional<PointProblem> problem = read();
         if (problem && cells[problem->field].kind == FieldCell::Kind::Number) {
             // The words quote a number cell (a function 4.0, a salinity beyond the floats)
             // as Python writes the float: made only for such a row, which is read again.
             kept[problem->field] = float_repr(cells[problem->field].number);
             cells[problem->field].text = kept[problem->field];
-            problem = reader.read(std::span<const FieldCell>(cells), point);
+            problem = read();
         }
         if (problem) {
             function_at(row) = 0;

@@ -17,6 +17,7 @@
 
 #include <karventolumis.h>
 
+#include "call_result.h"
 #include "reference.h"
 
 #ifndef EXPECTED_VERSION
@@ -73,22 +74,6 @@ static const struct point points[] = {
 };
 enum { point_count = sizeof points / sizeof points[0] };
 
-/* What a call gave: status, stop number and the molality's bits. */
-struct result {
-    int status;
-    int stop_number;
-    uint64_t bits;
-};
-
-static uint64_t bits_of(double x) {
-    uint64_t b;
-    memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-static int same(struct result a, struct result b) {
-    return a.status == b.status && a.stop_number == b.stop_number && a.bits == b.bits;
-}
 
 static struct result reference_of(const struct point* p) {
     struct result r;

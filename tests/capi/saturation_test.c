@@ -14,6 +14,7 @@
 
 #include <karventolumis.h>
 
+#include "call_result.h"
 #include "reference.h"
 
 /* Fewer under the sanitizers, whose build runs every test ten times slower. */
@@ -67,21 +68,6 @@ static const struct question named[] = {
 };
 enum { named_count = sizeof named / sizeof named[0] };
 
-struct result {
-    int status;
-    int stop_number;
-    uint64_t bits;
-};
-
-static uint64_t bits_of(double x) {
-    uint64_t b;
-    memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-static int same(struct result a, struct result b) {
-    return a.status == b.status && a.stop_number == b.stop_number && a.bits == b.bits;
-}
 
 static struct result reference_of(const struct question* q) {
     struct result r;

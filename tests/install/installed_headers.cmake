@@ -15,6 +15,7 @@ set(expected
   karventolumis/model/chemical_potential.h
   karventolumis/model/co2_conditions.h
   karventolumis/model/co2_molality.h
+  karventolumis/model/co2_outcome.h
   karventolumis/model/co2_saturation.h
   karventolumis/model/co2_solubility.h
   karventolumis/model/coefficient_table.h

@@ -470,5 +470,117 @@ TEST(ValidRange, RefusesWhatTheChecksRefuseAtAnyPressure) {
     EXPECT_EQ(stop.stop_number, 6103);
 }
 
+// ---------------------------------------------------------------------------------------
+// The valid temperature range at a pressure
+
+struct TemperatureRangeCase {
+    const char* name;
+    double P_bar;
+    Solution solution;
+    InputRefusal below;  // what the checks say just below the lowest temperature
+    InputRefusal above;  // and just above the highest
+};
+
+const TemperatureRangeCase temperature_range_cases[] = {
+    {"one_bar_ends_at_boiling", 1.0, water, InputRefusal::Range, InputRefusal::Vapor},
+    {"hundredth_of_a_bar", 0.01, NaClSolution{1.0}, InputRefusal::Range, InputRefusal::Vapor},
+    {"twenty_bar_between_hydrate_and_boiling", 20.0, NaClSolution{1.0}, InputRefusal::Hydrate, InputRefusal::Vapor},
+    {"hydrate_near_its_middle_branch", 60.0, Seawater{35.0f}, InputRefusal::Hydrate, InputRefusal::Range},
+    {"high_pressure_brine", 1500.0, Brine{1.0, 0.1, 0.2, 0.2, 1.8, 0.1}, InputRefusal::Hydrate, InputRefusal::Range},
+    {"just_below_the_top", down(2001.0), water, InputRefusal::Hydrate, InputRefusal::Range},
+    {"within_the_hydrate_step_at_288_K", 685.0, water, InputRefusal::Hydrate, InputRefusal::Range},
+    {"at_the_lower_side_of_the_step", hydrate_pressure(up(288.0)), water, InputRefusal::Hydrate, InputRefusal::Range},
+    {"at_the_upper_side_of_the_step", hydrate_pressure(288.0), water, InputRefusal::Hydrate, InputRefusal::Range},
+};
+
+class ValidTemperatures : public testing::TestWithParam<TemperatureRangeCase> {};
+
+TEST_P(ValidTemperatures, OneRunEndingWhereTheChecksTurn) {
+    const TemperatureRangeCase& c = GetParam();
+    const Co2TemperatureRange r = valid_temperature_range(c.P_bar, c.solution);
+    ASSERT_EQ(r.status, Co2Status::Ok);
+    ASSERT_LT(r.lowest, r.highest);
+    EXPECT_EQ(check_co2_inputs({down(r.lowest), c.P_bar, c.solution}).kind, c.below);
+    EXPECT_EQ(check_co2_inputs({up(r.highest), c.P_bar, c.solution}).kind, c.above);
+    // Every temperature between the ends is admitted: the ends bound one run.
+    constexpr int samples = 400;
+    for (int i = 0; i <= samples; ++i) {
+        const double T = r.lowest + (r.highest - r.lowest) * i / samples;
+        ASSERT_FALSE(check_co2_inputs({std::clamp(T, r.lowest, r.highest), c.P_bar, c.solution})) << T;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Saturation, ValidTemperatures, testing::ValuesIn(temperature_range_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ValidTemperatures, EndsAtTheVapourAndHydratePressures) {
+    // 1 bar: water boils near 372.8 K; 20 bar: hydrate up to about 277 K at this salt, and
+    // water boils near 485 K.
+    const Co2TemperatureRange one = valid_temperature_range(1.0, water);
+    EXPECT_EQ(one.lowest, up(lowest_temperature_K));
+    EXPECT_LT(water_vapor_pressure(one.highest), 1.0);
+    EXPECT_GE(water_vapor_pressure(up(one.highest)), 1.0);
+    const Co2TemperatureRange twenty = valid_temperature_range(20.0, NaClSolution{1.0});
+    EXPECT_GT(twenty.lowest, 275.0);
+    EXPECT_LT(twenty.lowest, 283.0);
+    EXPECT_LE(hydrate_pressure(down(twenty.lowest)), 20.0);
+    EXPECT_GT(hydrate_pressure(twenty.lowest), 20.0);
+    EXPECT_GT(twenty.highest, 480.0);
+    EXPECT_LT(twenty.highest, 490.0);
+    // Near the top of the range, the hydrate pressure reaches it just below 293 K.
+    const double P = down(2001.0);
+    const Co2TemperatureRange top = valid_temperature_range(P, water);
+    EXPECT_LE(hydrate_pressure(down(top.lowest)), P);
+    EXPECT_GT(hydrate_pressure(top.lowest), P);
+    EXPECT_LT(top.lowest, hydrate_temperature_K);
+}
+
+TEST(ValidTemperatures, TheRunThatReachesTheTopWhereTheHydrateStepsDown) {
+    // Between the two sides of the hydrate pressure's step at 288 K a sliver below 288 K is
+    // admitted, 288 K itself too, and the double above refused: the range starts above it.
+    constexpr double P = 685.0;
+    ASSERT_GT(hydrate_pressure(288.0), P);
+    ASSERT_LT(hydrate_pressure(up(288.0)), P);
+    EXPECT_FALSE(check_co2_inputs({288.0, P, water}));
+    EXPECT_EQ(check_co2_inputs({up(288.0), P, water}).kind, InputRefusal::Hydrate);
+    const Co2TemperatureRange r = valid_temperature_range(P, water);
+    ASSERT_EQ(r.status, Co2Status::Ok);
+    EXPECT_GT(r.lowest, up(288.0));
+    EXPECT_LT(r.lowest, 289.0);
+}
+
+struct EmptyTemperatureCase {
+    const char* name;
+    double P_bar;
+    Solution solution;
+    Co2Status status;
+    CheckedQuantity quantity;
+};
+
+const EmptyTemperatureCase empty_temperature_cases[] = {
+    {"negative_pressure", -5.0, water, Co2Status::Vapor, CheckedQuantity::P_bar},
+    {"zero_pressure", 0.0, NaClSolution{1.0}, Co2Status::Vapor, CheckedQuantity::P_bar},
+    {"below_the_coldest_vapour_pressure", 0.001, water, Co2Status::Vapor, CheckedQuantity::P_bar},
+    {"top_of_the_range", 2001.0, water, Co2Status::Range, CheckedQuantity::P_bar},
+    {"salt_beyond_the_range", 100.0, NaClSolution{5.0}, Co2Status::Range, CheckedQuantity::m_NaCl},
+    {"seawater_without_water", 100.0, Seawater{1000.0f}, Co2Status::MathStop, CheckedQuantity::None},
+};
+
+class NoValidTemperature : public testing::TestWithParam<EmptyTemperatureCase> {};
+
+TEST_P(NoValidTemperature, SaysWhichCheckRefusesThemAll) {
+    const EmptyTemperatureCase& c = GetParam();
+    const Co2TemperatureRange r = valid_temperature_range(c.P_bar, c.solution);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.refusal.quantity, c.quantity);
+    EXPECT_TRUE(std::isnan(r.lowest) && std::isnan(r.highest));
+    if (c.status == Co2Status::MathStop) {
+        EXPECT_NE(r.stop_number, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Saturation, NoValidTemperature, testing::ValuesIn(empty_temperature_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace karventolumis

@@ -168,3 +168,34 @@ def test_celsius_and_megapascal_text_is_converted_on_its_digits():
     assert k.evaluate(numbers).m_CO2.tolist() == from_kelvin.m_CO2.tolist()
 
 
+
+
+def test_a_frame_without_pressure_asks_for_saturation_pressures_as_a_table_does(batch):
+    table = ("well,function,T_C,m_NaCl,salinity_permil,Na,K,Mg,Ca,Cl,SO4,m_CO2\n"
+             "nacl,1,60,1.5,,,,,,,,0.7\n"
+             "seawater,2,25,,35,,,,,,,0.6\n"
+             "brine,3,80,,,1.2,0.02,0.05,0.03,1.3,0.03,0.4\n"
+             "zero,1,50,0,,,,,,,,0\n"
+             "above the top,1,50,0,,,,,,,,5\n"
+             "too hot,1,300,0,,,,,,,,0.5\n"
+             "no number,1,50,0,,,,,,,,lots\n"
+             "no target,1,50,0,,,,,,,,\n")
+    status, rows, _ = batch_rows(batch, table)
+    assert status == 1
+    expected_statuses = ["ok", "ok", "ok", "target", "target", "range", "malformed", "malformed"]
+    assert [row["status"] for row in rows] == expected_statuses
+    for frame in (as_text_frame(table), pd.read_csv(io.StringIO(table))):
+        result = k.evaluate(frame)
+        assert list(result.columns) == list(frame.columns) + ["P_bar", "status", "note"]
+        for (_, got), expected in zip(result.iterrows(), rows):
+            assert got["status"] == expected["status"], expected
+            assert got["note"] == expected["note"], expected
+            if expected["status"] == "ok":
+                assert got["P_bar"] == float(expected["P_bar"]), expected
+            else:
+                assert np.isnan(got["P_bar"]), expected
+    # The answers as pressures: each row then holds at least its target.
+    answered = k.evaluate(as_text_frame(table)).iloc[:3]
+    forward = answered.drop(columns=["m_CO2", "status", "note"])
+    solubility = k.evaluate(forward)
+    assert (solubility["m_CO2"] >= answered["m_CO2"].astype(float)).all()

@@ -94,7 +94,7 @@ test("computed numbers are JSON numbers, each the shortest text of its double; i
   }
 });
 
-test("a salt refusal and a math stop say in one plain sentence what happened", async () => {
+test("every refusal and math stop says in one plain sentence what happened, in the units given", async () => {
   const cases = [
     { name: "salinity 1000", point: { function: 2, T_K: "300", P_bar: "100", salinity_permil: "1000" },
       status: /^M6103/, explanation: /1000 permil .* leaves no water/ },
@@ -108,6 +108,20 @@ test("a salt refusal and a math stop say in one plain sentence what happened", a
     { name: "negative NaCl", point: { ...nacl, m_NaCl: "-0.5" }, status: /^range$/, explanation: /negative NaCl molality/ },
     { name: "brine cations", point: { function: 3, T_K: "350", P_bar: "200", Na: "4", K: "1", Mg: "0", Ca: "0", Cl: "5", SO4: "0" },
       status: /^range$/, explanation: /molality of the salt is out of the model's range/ },
+    { name: "temperature above the range", point: { ...nacl, T_K: "600" }, status: /^range$/,
+      explanation: /^A temperature of 600 K is above the model's range, which ends below 533\.2 K\.$/ },
+    { name: "temperature below the range in °C", point: { function: 1, T_C: "-5", P_bar: "100", m_NaCl: "1" }, status: /^range$/,
+      explanation: /^A temperature of -5 °C is below the model's range, which starts above -0\.65 °C/ },
+    { name: "pressure above the range in MPa", point: { function: 1, T_K: "350", P_MPa: "250", m_NaCl: "1" }, status: /^range$/,
+      explanation: /^A pressure of 250 MPa is above the model's range, which ends below 200\.1 MPa\.$/ },
+    { name: "a pressure below zero", point: { ...nacl, T_K: "300", P_bar: "-5" }, status: /^vapour$/,
+      explanation: /^A pressure of -5 bar is no pressure a gas can have, so no solubility is computed, not even zero: .* 0\.03\d+ bar at 300 K/ },
+    { name: "below the vapour pressure", point: { ...nacl, T_K: "300", P_bar: "0.01" }, status: /^vapour$/,
+      explanation: /^At 0\.01 bar the water's own vapour pressure \(0\.03\d+ bar at 300 K\) .* holds no CO2/ },
+    { name: "in the hydrate field", point: { ...nacl, T_K: "275", P_bar: "100" }, status: /^hydrate$/,
+      explanation: /^At 100 bar and 275 K CO2 and water form a solid hydrate \(from [\d.]+ bar up .* at 293 K and below/ },
+    { name: "in the hydrate field in °C and MPa", point: { function: 1, T_C: "2", P_MPa: "10", m_NaCl: "0" }, status: /^hydrate$/,
+      explanation: /^At 10 MPa and 2 °C .* \(from [\d.]+ MPa up .* at 19\.85 °C and below/ },
   ];
   for (const c of cases) {
     const r = await post(c.point);
@@ -115,7 +129,7 @@ test("a salt refusal and a math stop say in one plain sentence what happened", a
     assert.ok(r.body.message.length > 0, c.name);
     assert.match(r.body.explanation, c.explanation, c.name);
   }
-  for (const quiet of [nacl, { ...nacl, T_K: "600" }]) assert.equal((await post(quiet)).body.explanation, undefined);
+  assert.equal((await post(nacl)).body.explanation, undefined, "a result needs no explanation");
 });
 
 test("units: texts converted on their digits both ways; notes in the units given", async () => {
@@ -297,6 +311,81 @@ test("curves: the range in its own unit, JSON or CSV, bounded", async () => {
     const r = await get(b.query);
     assert.equal(r.status, 400, b.query);
     assert.match(JSON.parse(r.text).error, b.message, b.query);
+  }
+});
+
+test("a curve's default range: the values the checks admit at the other fixed conditions, in the unit asked", async () => {
+  const range = async (query) => {
+    const r = await fetch(`${server.base}/api/range?${new URLSearchParams(query)}`);
+    return { status: r.status, body: await r.json() };
+  };
+  const curve = async (query) => (await (await fetch(`${server.base}/api/curve?${new URLSearchParams(query)}`)).json())
+    .points.map((p) => p.status);
+  // `below` and `above`: values just outside the range, with the status the checks give them.
+  const cases = [
+    { name: "isotherm at 5 °C in 1 mol/kg NaCl, in MPa: up to the hydrate pressure",
+      query: { vary: "P_MPa", function: 1, T_C: "5", P_MPa: "2", m_NaCl: "1" }, from: "0.0008701", to: "2.241",
+      below: ["0.00087", "vapour"], above: ["2.242", "hydrate"] },
+    { name: "isotherm at 323.15 K: up to 2001 bar",
+      query: { vary: "P_bar", function: 1, T_K: "323.15", m_NaCl: "1" }, from: "0.1229", to: "2000",
+      below: ["0.1228", "vapour"], above: ["2001", "range"] },
+    { name: "isobar at 1 bar of pure water: up to boiling",
+      query: { vary: "T_K", function: 1, P_bar: "1", m_NaCl: "0" }, from: "272.6", to: "372.6",
+      below: ["272.5", "range"], above: ["372.7", "vapour"] },
+    { name: "isobar at 2 MPa in °C: above the hydrate's temperature",
+      query: { vary: "T_C", function: 1, P_MPa: "2", m_NaCl: "1" }, from: "4.15", to: "212.85",
+      below: ["4.1", "hydrate"], above: ["212.9", "vapour"] },
+    { name: "brine isobar at 1500 bar",
+      query: { vary: "T_K", function: 3, P_bar: "1500", Na: "1", K: "0.1", Mg: "0.2", Ca: "0.2", Cl: "1.8", SO4: "0.1" },
+      from: /^29\d\.\d+$/, to: "533.2", below: ["290", "hydrate"], above: ["533.2001", "range"] },
+  ];
+  for (const c of cases) {
+    const r = await range(c.query);
+    assert.equal(r.status, 200, c.name);
+    assert.equal(r.body.field, c.query.vary, c.name);
+    if (c.from instanceof RegExp) assert.match(r.body.from, c.from, c.name);
+    else assert.equal(r.body.from, c.from, c.name);
+    assert.equal(r.body.to, c.to, c.name);
+    // Every point of a curve between the ends has a result; just outside, the checks refuse.
+    const step = String((Number(r.body.to) - Number(r.body.from)) / 50);
+    const fixed = { ...c.query };
+    delete fixed.vary;
+    const inside = await curve({ ...fixed, [c.query.vary]: `${r.body.from}:${r.body.to}:${step}` });
+    assert.ok(inside.length >= 50 && inside.every((s) => s === "ok"), `${c.name}: ${inside}`);
+    const ends = await curve({ ...fixed, [c.query.vary]: `${r.body.from}:${r.body.to}:${r.body.to}` });
+    assert.deepEqual(ends, ["ok"], c.name);
+    for (const [value, status] of [c.below, c.above]) {
+      const [outside] = await curve({ ...fixed, [c.query.vary]: `${value}:${value}:1` });
+      assert.equal(outside, status, `${c.name}: ${value}`);
+    }
+  }
+  const empty = [
+    { name: "an isotherm above the temperature range", query: { vary: "P_bar", function: 1, T_K: "600", m_NaCl: "0" },
+      status: "range", explanation: /^No pressure is valid here\. A temperature of 600 K is above the model's range/ },
+    { name: "an isobar at a pressure below zero", query: { vary: "T_C", function: 1, P_bar: "-5", m_NaCl: "0" },
+      status: "vapour", explanation: /^No temperature is valid at -5 bar: .* vapour pressure of water \(0\.00\d+ bar\) already just above -0\.65 °C/ },
+    { name: "an isobar at the top of the pressure range", query: { vary: "T_K", function: 1, P_MPa: "200.1", m_NaCl: "0" },
+      status: "range", explanation: /^No temperature is valid here\. A pressure of 200\.1 MPa is above the model's range/ },
+    { name: "an isotherm of seawater without water", query: { vary: "P_bar", function: 2, T_K: "300", salinity_permil: "1000" },
+      status: /^M6103/, explanation: /leaves no water/ },
+  ];
+  for (const c of empty) {
+    const r = await range(c.query);
+    assert.equal(r.status, 200, c.name);
+    assert.deepEqual([r.body.from, r.body.to], [null, null], c.name);
+    if (c.status instanceof RegExp) assert.match(r.body.status, c.status, c.name);
+    else assert.equal(r.body.status, c.status, c.name);
+    assert.match(r.body.explanation, c.explanation, c.name);
+  }
+  const bad = [
+    { name: "no varied field named", query: { function: 1, T_K: "300", m_NaCl: "0" }, field: "vary" },
+    { name: "a salt cannot be asked for", query: { vary: "m_NaCl", function: 1, T_K: "300", P_bar: "1" }, field: "vary" },
+    { name: "an unreadable fixed field", query: { vary: "T_K", function: 1, P_bar: "abc", m_NaCl: "0" }, field: "P_bar" },
+  ];
+  for (const c of bad) {
+    const r = await range(c.query);
+    assert.equal(r.status, 400, c.name);
+    assert.equal(r.body.field, c.field, c.name);
   }
 });
 

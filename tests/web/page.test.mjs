@@ -6,6 +6,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { startServer, launchBrowser, consoleMolality, consoleOutput, runBatch } from "./web_support.mjs";
+import { pageAtPoint, pageFilesHash, screenshotHashPath } from "./web_screenshot.mjs";
 
 try {
   await import("playwright-core");
@@ -128,18 +129,31 @@ test("the range hints come from the server in the unit chosen, as the notes writ
   assert.equal(await text("#m_NaCl-range"), "model range: from 0 (pure water) to below 4.5 mol/kg");
 });
 
-test("a refused input shows the console's words and the limit it crossed", async () => {
+test("a refused input shows the console's words, the limit it crossed and what that means", async () => {
   const cases = [
-    { name: "temperature at the lower bound", inputs: ["272.5", "100", "1"], note: "T_K at or below 272.5", field: "T" },
-    { name: "temperature above the range", inputs: ["600", "100", "1"], note: "T_K at or above 533.2", field: "T" },
-    { name: "NaCl above the range", inputs: ["300", "100", "5"], note: "m_NaCl at or above 4.5", field: "m_NaCl" },
-    { name: "below the vapour pressure", inputs: ["300", "0.01", "0"], note: /^P_bar at or below the vapour pressure 0\.03\d* bar$/, field: "P" },
-    { name: "in the hydrate field", inputs: ["275", "100", "0"], note: /^P_bar at or above the hydrate pressure [\d.]+ bar$/, field: "P" },
+    { name: "temperature at the lower bound", inputs: ["272.5", "100", "1"], note: "T_K at or below 272.5", field: "T",
+      explanation: /^A temperature of 272\.5 K is below the model's range, which starts above 272\.5 K/ },
+    { name: "temperature above the range", inputs: ["600", "100", "1"], note: "T_K at or above 533.2", field: "T",
+      explanation: /^A temperature of 600 K is above the model's range/ },
+    { name: "pressure above the range", inputs: ["400", "2500", "1"], note: "P_bar at or above 2001", field: "P",
+      explanation: /^A pressure of 2500 bar is above the model's range, which ends below 2001 bar\.$/ },
+    { name: "NaCl above the range", inputs: ["300", "100", "5"], note: "m_NaCl at or above 4.5", field: "m_NaCl",
+      explanation: /NaCl molality is out of the model's range/ },
+    { name: "below the vapour pressure", inputs: ["300", "0.01", "0"], note: /^P_bar at or below the vapour pressure 0\.03\d* bar$/, field: "P",
+      explanation: /^At 0\.01 bar the water's own vapour pressure .* holds no CO2/ },
+    // The console's words say the solubility is zero; the page says no number is computed.
+    { name: "a pressure below zero", inputs: ["300", "-5", "0"], note: /^P_bar at or below the vapour pressure/, field: "P",
+      explanation: /^A pressure of -5 bar is no pressure a gas can have, so no solubility is computed, not even zero/ },
+    { name: "in the hydrate field", inputs: ["275", "100", "0"], note: /^P_bar at or above the hydrate pressure [\d.]+ bar$/, field: "P",
+      explanation: /^At 100 bar and 275 K CO2 and water form a solid hydrate/ },
   ];
   for (const c of cases) {
     await calculate(1, c.inputs);
     assert.ok(await page.isVisible("#result-refused"), c.name);
     assert.equal(await text("#refusal-words"), consoleRefusal(c.inputs), c.name);
+    assert.ok(await page.isVisible("#refusal-explanation"), c.name);
+    assert.match(await text("#refusal-explanation"), c.explanation, c.name);
+    assert.ok(await page.isHidden("#result-ok"), `${c.name}: no number and no accuracy line`);
     const note = await text("#refusal-note");
     if (c.note instanceof RegExp) assert.match(note, c.note, c.name);
     else assert.equal(note, c.note, c.name);
@@ -214,12 +228,6 @@ test("the isotherm is drawn from the API's points, refused points as gaps", asyn
   // The vapour end at 0 bar: the first ok point is marked, the legend names it.
   assert.deepEqual(marks.ends.vapour, [1]);
   assert.match(await text("#chart .u-legend"), /curve ends: vapour pressure of water/);
-  if (process.env.KARVENTOLUMIS_SCREENSHOT) {
-    // The form, the result and the curve; the accuracy table below them is left out.
-    const bottom = await page.evaluate(() => document.querySelector("#curves").getBoundingClientRect().bottom + window.scrollY);
-    await page.screenshot({ path: process.env.KARVENTOLUMIS_SCREENSHOT, fullPage: true,
-      clip: { x: 0, y: 0, width: 1100, height: Math.ceil(bottom) + 16 } });
-  }
 });
 
 test("on load, the default point's result and its isotherm are shown", async () => {
@@ -350,6 +358,15 @@ test("a curve ending at the hydrate pressure marks its end and names it; the tit
   await page.fill("#P", "1");
   await page.selectOption("#curve-vary", "T");
   await settled();
+  // Fitted to the point, the isobar spans the temperatures valid at 1 bar, up to boiling.
+  const fitted = await page.evaluate(() => window.co2Page.curve);
+  assert.deepEqual([await page.inputValue("#curve-from"), await page.inputValue("#curve-to")], ["272.6", "372.6"]);
+  assert.ok(fitted.points.every((p) => p.status === "ok"), "every point of the fitted isobar has a result");
+  // A range typed across the boiling point: the curve's last point is marked.
+  await page.fill("#curve-from", "273.15");
+  await page.fill("#curve-to", "533.15");
+  await page.fill("#curve-step", "5");
+  await settled();
   const isobar = await page.evaluate(() => window.co2Page);
   assert.equal(isobar.title, "m(CO2) against temperature: P = 1 bar, pure water");
   const end = isobar.marks.ends.vapour.map((i) => isobar.curve.x[i]);
@@ -451,9 +468,14 @@ test("at a phone's 390 px the page fits its width, each unit beside its field", 
         width: document.documentElement.scrollWidth,
         viewport: window.innerWidth,
         units: ["T", "P"].map((id) => ({ id, input: box(id).top, select: box(`${id}-unit`).top, right: box(`${id}-unit`).right })),
+        // Each choice of solution on one line: no taller than one line of its text.
+        choices: [...document.querySelectorAll("#function-choice label")].map((l) => ({
+          text: l.textContent.trim(), height: l.getBoundingClientRect().height,
+          line: 1.5 * parseFloat(getComputedStyle(l).fontSize) })),
       };
     });
     assert.ok(layout.width <= layout.viewport, `the page is ${layout.width} px wide in ${layout.viewport}`);
+    for (const c of layout.choices) assert.ok(c.height <= c.line, `"${c.text}" wraps: ${c.height} px high`);
     for (const u of layout.units) {
       assert.ok(Math.abs(u.input - u.select) < 8, `${u.id}'s unit is not beside its field: ${JSON.stringify(u)}`);
       assert.ok(u.right <= layout.viewport, `${u.id}'s unit ends at ${u.right}`);
@@ -461,4 +483,89 @@ test("at a phone's 390 px the page fits its width, each unit beside its field", 
   } finally {
     await small.close();
   }
+});
+
+test("the isotherm is fitted to the point: it fills its chart, the point marked and in the legend", async () => {
+  for (const width of [1280, 390]) {
+    const fresh = await pageAtPoint(browser, server.base, width);
+    try {
+      // The pressures valid at 5 °C in 1 mol/kg NaCl: above the vapour pressure, below the hydrate's.
+      assert.deepEqual([await fresh.inputValue("#curve-from"), await fresh.inputValue("#curve-to")], ["0.0008701", "2.241"]);
+      const shown = await fresh.evaluate(() => {
+        const u = window.co2Page.chart;
+        const p = window.co2Page.point;
+        const pointSeries = u.series.findIndex((s) => s.label.startsWith("the computed point"));
+        return { xs: Array.from(u.data[0]), ys: Array.from(u.data[1]), scale: [u.scales.x.min, u.scales.x.max],
+          point: p, marked: u.data[pointSeries]?.[p?.index], idx: u.cursor.idx, m: window.co2Page.result.m_CO2,
+          legend: u.root.querySelector(".u-legend").textContent, label: u.series[pointSeries]?.label };
+      });
+      assert.ok(shown.ys.every((y) => y !== null), `${width}: every point of the fitted curve has a result`);
+      const span = shown.xs.at(-1) - shown.xs[0];
+      assert.ok(span > 0.98 * (2.241 - 0.0008701), `${width}: the curve spans its range (${shown.xs[0]} to ${shown.xs.at(-1)})`);
+      assert.ok(shown.scale[1] - shown.scale[0] < 1.1 * span, `${width}: the chart's axis is the curve's (${shown.scale})`);
+      assert.equal(shown.point.x, 2, width);
+      assert.equal(shown.xs[shown.point.index], 2, width);
+      assert.equal(shown.ys[shown.point.index], shown.m, `${width}: the point lies on the curve`);
+      assert.equal(shown.marked, shown.m, `${width}: the point is drawn`);
+      assert.equal(shown.label, "the computed point (2 MPa)");
+      // Before the pointer moves, the legend is at the point.
+      assert.equal(shown.idx, shown.point.index, width);
+      assert.doesNotMatch(shown.legend, /--/, width);
+
+      // The crosshair follows the curve: its height is the curve's at the pointer's x,
+      // wherever the pointer is.
+      const box = await fresh.locator("#chart .u-over").boundingBox();
+      for (const [fx, fy] of [[0.3, 0.1], [0.6, 0.9], [0.9, 0.5]]) {
+        await fresh.mouse.move(box.x + fx * box.width, box.y + fy * box.height);
+        const at = await fresh.evaluate(() => {
+          const u = window.co2Page.chart;
+          return { top: u.cursor.top, curve: u.valToPos(u.data[1][u.cursor.idx], "y"), idx: u.cursor.idx };
+        });
+        assert.ok(Math.abs(at.top - at.curve) < 1, `${width}: crosshair at ${at.top}, curve at ${at.curve}`);
+      }
+      await fresh.mouse.move(1, 1);
+      await fresh.waitForFunction(() => window.co2Page.chart.cursor.idx === window.co2Page.point.index);
+    } finally {
+      await fresh.close();
+    }
+  }
+});
+
+test("a curve with nothing to draw says why in place of the chart", async () => {
+  const cases = [
+    { name: "a typed range beyond the model's", T: "323.15", P: "100", range: ["3000", "4000", "10"],
+      message: /^No point of this curve has a result\. A pressure of 3000 bar is above the model's range/ },
+    { name: "an isotherm at a temperature the model refuses", T: "600", P: "100",
+      message: /^No pressure is valid here\. A temperature of 600 K is above the model's range/ },
+  ];
+  for (const c of cases) {
+    await page.check('input[name="function"][value="1"]');
+    await page.fill("#T", c.T);
+    await page.fill("#P", c.P);
+    await page.fill("#m_NaCl", "1");
+    await page.selectOption("#curve-vary", "T");
+    await page.selectOption("#curve-vary", "P");  // the range fitted again
+    if (c.range) {
+      await page.fill("#curve-from", c.range[0]);
+      await page.fill("#curve-to", c.range[1]);
+      await page.fill("#curve-step", c.range[2]);
+    }
+    await settled();
+    assert.ok(await page.isVisible("#chart-message"), c.name);
+    assert.match(await text("#chart-message"), c.message, c.name);
+    assert.equal(await page.locator("#chart canvas").count(), 0, `${c.name}: no empty chart`);
+    assert.ok(await page.isHidden("#csv-link"), c.name);
+  }
+  await page.fill("#T", "323.15");
+  await page.selectOption("#curve-vary", "T");
+  await page.selectOption("#curve-vary", "P");
+  await settled();
+  assert.ok(await page.isHidden("#chart-message"), "a drawn curve has no message");
+  assert.equal(await page.locator("#chart canvas").count(), 1);
+});
+
+test("the picture of the page in the web manual was taken of the page as it is", () => {
+  // Taken by tests/web/web_screenshot.mjs, which records the hash of the page's files.
+  assert.equal(readFileSync(screenshotHashPath, "utf8"), pageFilesHash(),
+    "docs/web_calculator.png is older than the page: run KARVENTOLUMIS_WEB=build/karventolumis-web node tests/web/web_screenshot.mjs");
 });

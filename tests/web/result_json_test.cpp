@@ -75,7 +75,7 @@ json reference_result(const PointInput& point, const Co2Outcome& outcome) {
                            std::string(outcome.stop_message);
             break;
     }
-    if (std::string explanation = refusal_explanation(point.conditions, outcome); !explanation.empty())
+    if (std::string explanation = refusal_explanation(point.conditions, outcome, point.units); !explanation.empty())
         j["explanation"] = std::move(explanation);
     return j;
 }

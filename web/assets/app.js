@@ -34,10 +34,10 @@ async function loadFields() {
   }
 }
 
-// The default range of a curve, by the field that varies: [from, to, step].
-const curveDefaults = {
-  T_K: ["273.15", "533.15", "5"], T_C: ["0", "260", "5"],
-  P_bar: ["10", "1000", "10"], P_MPa: ["1", "100", "1"],
+// The default range of a salt curve, by the field that varies: [from, to, step]. An
+// isotherm's or isobar's range is the one valid at the point, from the server (GET
+// /api/range), fitted again whenever the point changes until a range is typed.
+const saltCurveDefaults = {
   m_NaCl: ["0", "4.4", "0.1"], salinity_permil: ["0", "200", "5"],
   Na: ["0", "2", "0.05"], K: ["0", "2", "0.05"], Mg: ["0", "2", "0.05"],
   Ca: ["0", "2", "0.05"], Cl: ["0", "2", "0.05"], SO4: ["0", "2", "0.05"],
@@ -59,7 +59,7 @@ const limitEnds = {
 // After an edit, the result and curve are recomputed once typing pauses this long.
 const recomputeDelay = 350;
 
-const page = { chart: null, curve: null, result: null, marks: null };
+const page = { chart: null, curve: null, result: null, marks: null, point: null, message: "" };
 window.co2Page = page;  // the drawn chart, its data and marks, for whoever wants to inspect them
 
 function chosenFunction() {
@@ -143,21 +143,22 @@ function recompute() {
   clearTimeout(recomputeTimer);
   recomputeTimer = null;
   if (conversions > 0) return;
-  calculate();
-  drawCurve();
+  drawCurve(calculate());
 }
 
 // ---- one point ----------------------------------------------------------------------------
 
+// Resolves to the point's fields and answer (null for an error), for its curve to mark.
 async function calculate() {
   const number = ++pointRequest;
   $("point-form").dataset.busy = "1";
+  const fields = pointFields();
   const { body, error } = await callApi("/api/co2", {
     method: "POST",
     headers: { "Content-Type": "application/json" },
-    body: JSON.stringify(pointFields()),
+    body: JSON.stringify(fields),
   });
-  if (number !== pointRequest) return;  // the inputs changed meanwhile
+  if (number !== pointRequest) return null;  // the inputs changed meanwhile
   clearErrors($("point-form"));
   if (error) {
     page.result = null;
@@ -167,6 +168,7 @@ async function calculate() {
     showResult(body);
   }
   if (recomputeTimer === null && conversions === 0) delete $("point-form").dataset.busy;
+  return error ? null : { fields, body };
 }
 
 // Significant digits for the derived quantities: the model is a few percent from
@@ -216,21 +218,73 @@ function curveQuery(format) {
   return { varied, fields, url: `/api/curve?${query}` };
 }
 
-async function drawCurve() {
+// A range typed into the curve's fields is kept; until then, and again once the curve varies
+// another field, an isotherm or isobar spans the values valid at the point's other
+// conditions, as the server finds them.
+let rangeTyped = false;
+
+// A step of 1, 2 or 5 times a power of ten giving at most 150 intervals from `from` to `to`.
+function niceStep(from, to) {
+  const raw = (to - from) / 150;
+  if (!(raw > 0)) return "1";
+  const power = 10 ** Math.floor(Math.log10(raw));
+  const m = [1, 2, 5, 10].find((f) => f * power >= raw * (1 - 1e-12));
+  return String(Number((m * power).toPrecision(1)));
+}
+
+// Fits the range fields to the point: { fitted }, { empty: why }, { error } or { stale }.
+async function fitRange(number) {
+  const varied = variedField();
+  if (rangeTyped || !/^[TP]_/.test(varied)) return { fitted: false };
+  const query = new URLSearchParams({ ...pointFields(), vary: varied });
+  const { body, error } = await callApi(`/api/range?${query}`);
+  if (number !== curveRequest) return { stale: true };
+  if (error) return { error };
+  if (body.from === null) return { empty: body.explanation };
+  $("curve-from").value = body.from;
+  $("curve-to").value = body.to;
+  $("curve-step").value = niceStep(Number(body.from), Number(body.to));
+  return { fitted: true };
+}
+
+// A message in place of the chart: a curve with nothing to draw says why.
+function showChartMessage(text) {
+  page.chart?.destroy();
+  page.chart = null;
+  page.point = null;
+  page.message = text;
+  $("chart-message").textContent = text;
+  $("chart-message").hidden = false;
+  $("chart-box").classList.remove("stale");
+  $("csv-link").hidden = true;
+  $("borders-note").hidden = true;
+}
+
+// `pointAnswer`: a promise of the point's fields and answer, marked on the curve when the
+// curve passes through it.
+async function drawCurve(pointAnswer) {
   const number = ++curveRequest;
-  const { varied, fields, url } = curveQuery();
   $("curve-form").dataset.busy = "1";
-  const { body, error } = await callApi(url);
+  const range = await fitRange(number);
+  if (range.stale) return;
+  let { varied, fields, url } = curveQuery();
+  let body = null;
+  let error = range.error;
+  if (!range.empty && !error) ({ body, error } = await callApi(url));
+  const point = await pointAnswer;
   if (number !== curveRequest) return;
   clearErrors($("curve-form"));
-  if (error) {
+  if (range.empty) {
+    page.curve = null;
+    showChartMessage(range.empty);
+  } else if (error) {
     // A field of the point that cannot be read is shown beside it by the point's request.
     if (error.field === varied || !error.field || !errorSlot(error.field)) showError("curve-error", error.error);
     $("chart-box").classList.add("stale");
     // Nothing is being drawn: it will be once the inputs can be read.
     $("curve-stale-why").textContent = "; it is drawn again once every field can be read";
   } else {
-    showCurve(varied, fields, body);
+    showCurve(varied, fields, body, point);
   }
   if (recomputeTimer === null && conversions === 0) delete $("curve-form").dataset.busy;
 }
@@ -281,14 +335,34 @@ function curveMarks(body, xs) {
   return { ends, borders };
 }
 
-function showCurve(varied, fields, body) {
+// The computed point, where the curve passes through it: its other fields are the curve's
+// and its value of the varied field lies within the curve's span.
+function pointOnCurve(varied, fields, xs, point) {
+  if (!point || point.body.status !== "ok" || !(varied in point.fields)) return null;
+  for (const [name, value] of Object.entries(fields)) {
+    if (name !== varied && point.fields[name] !== value) return null;
+  }
+  const x = Number(point.fields[varied]);
+  if (!(x >= Math.min(...xs) && x <= Math.max(...xs))) return null;
+  return { x, y: point.body.m_CO2, text: point.fields[varied] };
+}
+
+function showCurve(varied, fields, body, point) {
   const xs = body.x.map(Number);
   // A refused point is a gap (null), never a zero.
   const ys = body.points.map((p) => (p.status === "ok" ? p.m_CO2 : null));
   page.curve = body;
   page.marks = curveMarks(body, xs);
+  if (ys.every((y) => y === null)) {
+    const refused = body.points[0];
+    showChartMessage(`No point of this curve has a result. ${refused?.explanation ?? refused?.note ?? ""}`.trim());
+    return;
+  }
+  $("chart-message").hidden = true;
+  page.message = "";
+  page.point = pointOnCurve(varied, fields, xs, point);
   page.title = `m(CO2) against ${axisNames[varied]}: ${fixedConditions(varied, fields)}`;
-  plot(varied, xs, ys, page.marks, page.title);
+  plot(varied, xs, ys, page.marks, page.title, page.point);
   $("chart-box").classList.remove("stale");
   const link = $("csv-link");
   link.href = curveQuery("csv").url;
@@ -318,9 +392,42 @@ function borderLines(u) {
   ctx.restore();
 }
 
-function plot(varied, xs, ys, marks, title) {
+// The crosshair on the curve: at the curve's point nearest the pointer's x, not at the
+// pointer's height; over a gap only the vertical line.
+function onCurve(u, left) {
+  if (left < 0) return [left, -10];
+  const i = u.posToIdx(left);
+  const x = u.data[0][i];
+  const y = u.data[1][i];
+  if (x == null) return [left, -10];
+  return [u.valToPos(x, "x"), y == null ? -10 : u.valToPos(y, "y")];
+}
+
+// The legend shows the computed point's values until the pointer is over the chart, and
+// again once it leaves.
+function showPointInLegend(u) {
+  const at = page.point?.index;
+  if (at == null || u !== page.chart) return;
+  u.setCursor({ left: u.valToPos(u.data[0][at], "x"), top: u.valToPos(u.data[1][at], "y") });
+}
+
+function plot(varied, curveXs, curveYs, marks, title, point) {
   const el = $("chart");
   page.chart?.destroy();
+  // The computed point joins the curve's data where it lies between two of its values.
+  let xs = curveXs;
+  let ys = curveYs;
+  let shift = (i) => i;  // a curve index to the plotted data's
+  if (point) {
+    const at = xs.findIndex((x) => x >= point.x);
+    if (xs[at] !== point.x) {
+      xs = [...xs.slice(0, at), point.x, ...xs.slice(at)];
+      ys = [...ys.slice(0, at), point.y, ...ys.slice(at)];
+      const inserted = at;
+      shift = (i) => (i >= inserted ? i + 1 : i);
+    }
+    point.index = at;
+  }
   const series = [
     { label: `${axisNames[varied]} (${unitLabels[varied]})` },
     { label: "m(CO2) mol/kg", stroke: "#1f5fa8", width: 2, points: { size: 4 } },
@@ -328,10 +435,15 @@ function plot(varied, xs, ys, marks, title) {
   const data = [xs, ys];
   for (const [limit, style] of Object.entries(limitEnds)) {
     if (!marks.ends[limit].length) continue;
-    const at = new Set(marks.ends[limit]);
+    const at = new Set(marks.ends[limit].map(shift));
     data.push(ys.map((y, i) => (at.has(i) ? y : null)));
     series.push({ label: style.label, stroke: style.stroke, width: 0,
       points: { show: true, size: 11, width: 2, stroke: style.stroke, fill: style.fill } });
+  }
+  if (point) {
+    data.push(ys.map((y, i) => (i === point.index ? y : null)));
+    series.push({ label: `the computed point (${point.text} ${unitLabels[varied]})`, stroke: "#c62828", width: 0,
+      points: { show: true, size: 13, width: 2, stroke: "#ffffff", fill: "#c62828" } });
   }
   if (marks.borders.length) {
     data.push(ys.map(() => null));
@@ -347,7 +459,12 @@ function plot(varied, xs, ys, marks, title) {
       { label: "m(CO2), mol/kg water", size: 70 },
     ],
     series,
-    hooks: { draw: [borderLines] },
+    cursor: { move: (u, left) => onCurve(u, left) },
+    hooks: {
+      draw: [borderLines],
+      ready: [(u) => queueMicrotask(() => showPointInLegend(u))],
+      setCursor: [(u) => { if (u.cursor.idx == null) queueMicrotask(() => showPointInLegend(u)); }],
+    },
   };
   page.chart = new uPlot(options, data, el);
 }
@@ -402,9 +519,14 @@ function updateUnits() {
     `${hydrateTemperatureTexts[$("T-unit").value]} and below, also below the CO2 hydrate pressure`;
 }
 
+// A salt curve starts from its fixed default range; an isotherm or isobar is fitted to the
+// point when it is next drawn.
 function resetCurveRange() {
   const field = variedField();
-  [$("curve-from").value, $("curve-to").value, $("curve-step").value] = curveDefaults[field];
+  rangeTyped = false;
+  if (saltCurveDefaults[field]) {
+    [$("curve-from").value, $("curve-to").value, $("curve-step").value] = saltCurveDefaults[field];
+  }
   $("curve-unit").textContent = unitLabels[field];
 }
 
@@ -458,7 +580,7 @@ function start() {
     input.addEventListener("input", markStale);
   }
   for (const id of ["curve-from", "curve-to", "curve-step"]) {
-    $(id).addEventListener("input", markStale);
+    $(id).addEventListener("input", () => { rangeTyped = true; markStale(); });
   }
   for (const q of ["T", "P"]) {
     $(`${q}-unit`).dataset.shown = $(`${q}-unit`).value;
