@@ -3,7 +3,9 @@
     cmake --build build -j 2 --target karventolumis_python karventolumis_model_timing
     PYTHONPATH=build/python:build/python/bench python3 python/benchmarks/speed.py
 
-Three timings over the same points, interleaved round by round so that a shared machine's
+First, calls on plain numbers (co2_molality(T_K=323.15, P_bar=100, m_NaCl=1) and the
+other functions) beside the raw ufunc of karventolumis._core they wrap on the same numbers,
+interleaved round by round; --scalars-only stops there. Then three timings over the same points, interleaved round by round so that a shared machine's
 load falls on all of them alike:
   bare      karventolumis::co2_molality (the model's internal function: no checks, no
             outcome, no floating-point switch) in a C++ loop, from the build tree's hook
@@ -39,12 +41,71 @@ def points(n, seed=11):
             rng.uniform(0.0, 4.0, n))
 
 
+def spread(values, digits=1):
+    return (f"{statistics.median(values):.{digits}f} "
+            f"(range {min(values):.{digits}f} to {max(values):.{digits}f})")
+
+
+# Calls on plain numbers, each beside the raw ufunc of _core it wraps on the same numbers.
+BRINE = {"Na": 1.2, "K": 0.02, "Mg": 0.05, "Ca": 0.03, "Cl": 1.34, "SO4": 0.02}
+SCALAR_CALLS = [
+    ("co2_molality(T_K=, P_bar=, m_NaCl=)",
+     lambda: karventolumis.co2_molality(T_K=323.15, P_bar=100, m_NaCl=1),
+     lambda: karventolumis._core.molality_nacl(323.15, 100.0, 1.0)),
+    ("co2_molality(T_C=, P_MPa=, m_NaCl=)",
+     lambda: karventolumis.co2_molality(T_C=50.0, P_MPa=10.0, m_NaCl=1.0),
+     lambda: karventolumis._core.molality_nacl(323.15, 100.0, 1.0)),
+    ("co2_molality_seawater",
+     lambda: karventolumis.co2_molality_seawater(298.15, 50.0, 35.0),
+     lambda: karventolumis._core.molality_seawater(298.15, 50.0, 35.0)),
+    ("co2_molality_brine",
+     lambda: karventolumis.co2_molality_brine(373.15, 200.0, **BRINE),
+     lambda: karventolumis._core.molality_brine(373.15, 200.0, *BRINE.values())),
+    ("co2_solubility",
+     lambda: karventolumis.co2_solubility(323.15, 100.0, 1.0),
+     lambda: karventolumis._core.molality_nacl_detail(323.15, 100.0, 1.0)),
+    ("co2_saturation_pressure",
+     lambda: karventolumis.co2_saturation_pressure(323.15, m_CO2=0.5, m_NaCl=1.0),
+     lambda: karventolumis._core.saturation_nacl(323.15, 0.5, 1.0)),
+]
+
+
+def scalar_calls(rounds, calls=2000):
+    """Each package call beside its raw ufunc, interleaved round by round: microseconds a
+    call by the clock, and the ratio per round."""
+    def timed(function):
+        start = time.perf_counter()
+        for _ in range(calls):
+            function()
+        return (time.perf_counter() - start) / calls * 1e6
+
+    times = {name: ([], []) for name, _, _ in SCALAR_CALLS}
+    for name, package, ufunc in SCALAR_CALLS:  # warm up
+        timed(package), timed(ufunc)
+    for r in range(rounds):
+        for name, package, ufunc in SCALAR_CALLS:
+            pair = ((0, package), (1, ufunc)) if r % 2 == 0 else ((1, ufunc), (0, package))
+            for side, function in pair:
+                times[name][side].append(timed(function))
+    print(f"calls on plain numbers, {calls} calls a round, {rounds} interleaved rounds, "
+          f"load average {os.getloadavg()[0]:.1f}: microseconds a call by the clock")
+    for name, (package, ufunc) in times.items():
+        ratios = [p / u for p, u in zip(package, ufunc)]
+        print(f"  {name:38} {spread(package, 2)} against the ufunc's {spread(ufunc, 2)}: "
+              f"{spread(ratios, 2)} times; target at most 2")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--points", type=int, default=1_000_000)
     parser.add_argument("--rounds", type=int, default=9)
     parser.add_argument("--digits", type=int, default=None)
+    parser.add_argument("--scalars-only", action="store_true",
+                        help="time only the calls on plain numbers")
     options = parser.parse_args()
+    scalar_calls(options.rounds)
+    if options.scalars_only:
+        return
     T_K, P_bar, m_NaCl = points(options.points)
     n = options.points
     T_C, P_MPa = T_K - 273.15, P_bar / 10.0
@@ -88,10 +149,6 @@ def main():
             seconds, cpu_seconds = runs[name]()
             clock[name].append(seconds)
             cpu[name].append(cpu_seconds)
-
-    def spread(values, digits=1):
-        return (f"{statistics.median(values):.{digits}f} "
-                f"(range {min(values):.{digits}f} to {max(values):.{digits}f})")
 
     print(f"{n} points, {options.rounds} interleaved rounds, {os.cpu_count()} CPUs, "
           f"load average {os.getloadavg()[0]:.1f}, karventolumis {karventolumis.__version__}")

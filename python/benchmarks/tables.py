@@ -4,10 +4,12 @@
     PYTHONPATH=build/python python3 python/benchmarks/tables.py [--rows N] [--rounds R]
         [--baseline OLD/frames.py]
 
-Two comparisons over the table of bench/make_csv_rows.py (N rows, default 1,000,000),
+Three comparisons over the table of bench/make_csv_rows.py (N rows, default 1,000,000),
 interleaved round by round so that a shared machine's load falls on both sides alike:
   command   python3 -m karventolumis evaluate TABLE, against karventolumis-batch TABLE, each
             a process of its own writing to /dev/null (interpreter start-up included)
+  CPU       karventolumis.evaluate(frame) on the table read as text (below), against
+            karventolumis-batch TABLE, by CPU time, one run of each per round, in turn
   frame     karventolumis.evaluate(frame) on the table read as text (every column a str, empty
             fields None), against the same call of the frames module given as --baseline (an
             earlier frames.py, loaded into the package in its place), when one is given
@@ -83,6 +85,28 @@ def main():
             report("command / batch", command, batch, "python3 -m karventolumis", "batch")
 
         frame = pd.read_csv(table, dtype=str, keep_default_na=False).replace("", None)
+        # CPU time of evaluate(frame) in this process against the batch program's (user and
+        # system time of the child) on the same rows, one run each per round, in turn.
+        evaluated, batched = [], []
+        with open(os.devnull, "wb") as null:
+            for r in range(options.rounds):
+                def batch_run():
+                    before = os.times()
+                    subprocess.run([options.batch, str(table)], stdout=null, stderr=null,
+                                   check=False)
+                    after = os.times()
+                    batched.append(after.children_user + after.children_system
+                                   - before.children_user - before.children_system)
+
+                def frame_run():
+                    start = time.process_time()
+                    karventolumis.evaluate(frame)
+                    evaluated.append(time.process_time() - start)
+                for run in ((batch_run, frame_run) if r % 2 == 0 else (frame_run, batch_run)):
+                    run()
+        print(f"evaluate(frame of text) / karventolumis-batch, CPU time (load average "
+              f"{os.getloadavg()[0]:.2f} at the end):")
+        report("evaluate / batch", evaluated, batched, "evaluate(frame)", "batch")
         if options.baseline:
             baseline = load_baseline(options.baseline)
             now, before = [], []

@@ -152,6 +152,8 @@ def keywords_named(function_number=None, leading=(), options=()):
 
         @functools.wraps(function)
         def checked(*args, **keywords):
+            if keywords.keys() <= parameters:  # the common case, without a loop in Python
+                return function(*args, **keywords)
             for name in keywords:
                 if name not in parameters:
                     raise TypeError(_unknown_keyword(function.__name__, name, fields,

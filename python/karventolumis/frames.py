@@ -8,7 +8,7 @@ from ._parallel import run
 from .saturation import _BRINE as _SATURATION_BRINE
 from .saturation import _NACL as _SATURATION_NACL
 from .saturation import _SEAWATER as _SATURATION_SEAWATER
-from .solubility import BRINE, NACL, SEAWATER, refusal_notes, status_words
+from .solubility import BRINE, NACL, SEAWATER, STATUS_TABLE, status_index
 
 _SOLUTIONS = {1: NACL, 2: SEAWATER, 3: BRINE}
 _SATURATIONS = {1: _SATURATION_NACL, 2: _SATURATION_SEAWATER, 3: _SATURATION_BRINE}
@@ -58,7 +58,10 @@ def evaluate(frame, *, threads=1):
         unless ok), ``status`` ('ok', 'range', 'vapour', 'hydrate', the console's math
         stop such as 'M6103 floating-point error: divide by zero', or 'malformed' for a
         row that cannot be read) and ``note`` (which limit a refused row met, or what
-        makes a row malformed, such as 'T_K: no value'; '' otherwise). The results of an
+        makes a row malformed, such as 'T_K: no value'; '' otherwise), status and note as
+        pandas categories of those texts, sorted (for the molality; the saturation
+        pressures below give them as str objects). The input's columns are shared with the
+        new frame, not copied (the input is not changed). The results of an
         earlier run in the input, m_CO2, status and note side by side (with its extras
         after them), are replaced where they stand. A lone column of one of those names
         (a sample's own note) is the table's, kept as it is, as the batch program echoes
@@ -118,25 +121,47 @@ def evaluate(frame, *, threads=1):
         molality[at], codes[at], limits[at], limit_values[at], details[at] = (
             m, c, limit, value, detail)
 
-    readable = functions > 0
-    notes_of_points = refusal_notes(codes, details, limits, limit_values, temperature, pressure)
-    notes_of_points[~readable] = notes[~readable]
-    new = {"m_CO2": molality, "status": status_words(codes, details), "note": notes_of_points}
+    # The texts as categories: a small integer per row, one str per distinct text.
+    note_index, note_texts = _core.refusal_note_table(codes, details, limits, limit_values,
+                                                      temperature, pressure)
+    malformed = np.flatnonzero(functions <= 0)
+    if malformed.size:
+        places = {text: at for at, text in enumerate(note_texts)}
+        which, texts = pd.factorize(notes[malformed])
+        place_of = np.array([places.setdefault(text, len(places)) for text in texts],
+                            dtype=np.int32)
+        note_index[malformed] = place_of[which]
+        note_texts = list(places)
+    new = {"m_CO2": molality, "status": _categories(status_index(codes, details), STATUS_TABLE),
+           "note": _categories(note_index, np.array(note_texts, dtype=object))}
     begin, end = _earlier_results(frame)
     if begin is None:
         # A column of the table's own that bears a result's name (a note on the sample) is
         # echoed, as the batch program echoes it: the frame then has two columns of that
-        # name, the table's first.
-        result = frame.copy()
+        # name, the table's first. The input's columns are shared, not copied (copying a
+        # million rows of text costs as much as reading them), and the input is not changed.
+        result = frame.copy(deep=False)
         for name, column in new.items():
             result.insert(len(result.columns), name, column, allow_duplicates=True)
         return result
     # A table evaluated before: its results replaced where they stand, as the batch program
     # replaces them.
-    result = frame.drop(columns=frame.columns[begin:end]).copy()
+    result = frame.drop(columns=frame.columns[begin:end])
     for offset, (name, column) in enumerate(new.items()):
         result.insert(begin + offset, name, column, allow_duplicates=True)
     return result
+
+
+def _categories(index, table):
+    """A pandas Categorical of the texts table[index], its categories the texts used, in
+    sorted order, so that it sorts as the texts do."""
+    import pandas as pd
+
+    used = np.flatnonzero(np.bincount(index, minlength=len(table)))
+    used = used[np.argsort(table[used], kind="stable")]
+    place = np.zeros(len(table), dtype=np.int32)
+    place[used] = np.arange(len(used), dtype=np.int32)
+    return pd.Categorical.from_codes(place[index], categories=pd.Index(table[used], dtype=object))
 
 
 def _saturation_results(frame, functions, values, notes, temperature, workers):

@@ -18,6 +18,11 @@ _SEAWATER = (2, _core.saturation_seawater, ("salinity_permil",))
 _BRINE = (3, _core.saturation_brine, ("Na", "K", "Mg", "Ca", "Cl", "SO4"))
 
 
+# Plain numbers go straight to the ufuncs' loop, as co2_molality's do; None sends the call
+# down the array path.
+_scalar_saturation = _core.scalar_saturation
+
+
 def _scalar_or_array(array):
     return array.item() if array.ndim == 0 else array
 
@@ -132,6 +137,9 @@ def co2_saturation_pressure(T_K=None, m_CO2=None, m_NaCl=0.0, *, T_C=None, threa
     >>> karventolumis.co2_saturation_pressure(323.15, m_CO2=0.5, m_NaCl=1.0)
     36.999860347005686
     """
+    pressure = _scalar_saturation(0, T_K, T_C, m_CO2, threads, errors, m_NaCl)
+    if pressure is not None:
+        return pressure
     return _saturation(co2_saturation_pressure, _NACL, T_K, T_C, m_CO2, {"m_NaCl": m_NaCl},
                        threads, errors)
 
@@ -148,6 +156,9 @@ def co2_saturation_pressure_seawater(T_K=None, m_CO2=None, salinity_permil=None,
     >>> karventolumis.co2_saturation_pressure_seawater(T_C=25, m_CO2=0.3, salinity_permil=35)
     10.87502341753311
     """
+    pressure = _scalar_saturation(1, T_K, T_C, m_CO2, threads, errors, salinity_permil)
+    if pressure is not None:
+        return pressure
     return _saturation(co2_saturation_pressure_seawater, _SEAWATER, T_K, T_C, m_CO2,
                        {"salinity_permil": salinity_permil}, threads, errors)
 
@@ -158,6 +169,9 @@ def co2_saturation_pressure_brine(T_K=None, m_CO2=None, Na=0.0, K=0.0, Mg=0.0, C
     mol/kg of water) holding m_CO2 mol of dissolved CO2 per kg of water.
     {definition}
     """
+    pressure = _scalar_saturation(2, T_K, T_C, m_CO2, threads, errors, Na, K, Mg, Ca, Cl, SO4)
+    if pressure is not None:
+        return pressure
     return _saturation(co2_saturation_pressure_brine, _BRINE, T_K, T_C, m_CO2,
                        {"Na": Na, "K": K, "Mg": Mg, "Ca": Ca, "Cl": Cl, "SO4": SO4},
                        threads, errors)

@@ -13,13 +13,15 @@ from ._arguments import (as_numbers, broadcast_shape, keywords_named, masked_res
                          pressure_bar, temperature_K, thread_count, union_mask)
 from ._parallel import run
 from .errors import InputRefused, MathStop, RefusedPointWarning
+from .text_arrays import TextArray, smallest_index_type
 
 
 class _Solution:
     """The compiled ufuncs of one kind of solution and the names of its salt arguments."""
 
-    def __init__(self, kind, salt_names, plain, detail, mole_fraction):
+    def __init__(self, kind, number, salt_names, plain, detail, mole_fraction):
         self.kind = kind
+        self.number = number  # the compiled scalar calls' numbering: 0 NaCl, 1 seawater, 2 brine
         self.salt_names = salt_names
         self.plain = plain
         self.detail = detail
@@ -27,16 +29,29 @@ class _Solution:
 
 
 # The salt names are the library's table of a point's fields, as every face names them.
-NACL = _Solution("NaCl solution", _core.salt_fields(1), _core.molality_nacl,
+NACL = _Solution("NaCl solution", 0, _core.salt_fields(1), _core.molality_nacl,
                  _core.molality_nacl_detail, _core.mole_fraction_nacl)
-SEAWATER = _Solution("seawater", _core.salt_fields(2), _core.molality_seawater,
+SEAWATER = _Solution("seawater", 1, _core.salt_fields(2), _core.molality_seawater,
                      _core.molality_seawater_detail, _core.mole_fraction_seawater)
-BRINE = _Solution("brine", _core.salt_fields(3), _core.molality_brine,
+BRINE = _Solution("brine", 2, _core.salt_fields(3), _core.molality_brine,
                   _core.molality_brine_detail, _core.mole_fraction_brine)
 
 
 _STATUS_WORDS = np.array(_core.status_words(), dtype=object)
 _MATH_STOP_WORDS = np.array(_core.math_stop_words(), dtype=object)
+# Every status's words in one table: a code's, then each math stop's from _FIRST_STOP on.
+STATUS_TABLE = _STATUS_TABLE = np.concatenate([_STATUS_WORDS, _MATH_STOP_WORDS])
+_FIRST_STOP = len(_STATUS_WORDS)
+
+
+def status_index(codes, details):
+    """The place of each point's words in STATUS_TABLE: its code, or for a math stop the
+    place of that stop's words (by its detail byte)."""
+    index = np.array(codes, dtype=np.uint8)
+    stopped = index == _core.CODE_MATH_STOP
+    if stopped.any():
+        index[stopped] = _FIRST_STOP + np.asarray(details)[stopped]
+    return index
 
 
 def status_words(codes, details):
@@ -87,7 +102,7 @@ class Co2Solubility:
     ----------
     molality : float or ndarray of float64
         Molality of dissolved CO2, mol per kg of water; NaN where ``status`` is not 'ok'.
-    status : str or ndarray of object (str)
+    status : str or TextArray (an array of str)
         'ok'; 'range', 'vapour' or 'hydrate' where the console's checks refuse the input
         (outside the model's range; at or below the vapour pressure of water; at or above
         the CO2 hydrate pressure at 293 K and below); the console's math stop, such as
@@ -95,7 +110,7 @@ class Co2Solubility:
         beyond single precision, which the console cannot read.
     ok : bool or ndarray of bool
         Where ``status`` is 'ok'.
-    note : str or ndarray of object (str)
+    note : str or TextArray (an array of str)
         The library's note on a refusal: which limit the input met and its value, such as
         'T_K at or above 533.2' or 'P_bar at or below the vapour pressure 0.03547 bar',
         in the units the temperature and pressure were given in ('T_C at or above 260.05'
@@ -112,37 +127,117 @@ class Co2Solubility:
 
     The object unpacks as ``molality, status = result``. When an argument is a masked
     array (numpy.ma), every attribute is a masked array with the union of the arguments'
-    masks; the masked points are not computed.
+    masks (status and note of str objects); the masked points are not computed.
+
+    An array call keeps the molality and the status codes; the details of the points
+    without a molality are kept beside them, and every other attribute is made when first
+    asked for. ``status`` and ``note`` are TextArrays (karventolumis.text_arrays): a small
+    integer per point and a table of the texts, which print, index, iterate and compare as
+    numpy arrays of str do (``np.asarray(r.status)`` is that array).
     """
 
-    def __init__(self, solution, salts, shape, outputs, units=("T_K", "P_bar"), mask=None):
-        molality, code, limit, value, detail, stop_number = outputs
-        self._units = units
+    def __init__(self, solution, salts, shape, molality, codes, failed, failed_outcomes,
+                 units=("T_K", "P_bar"), mask=None):
+        """``failed``: the flat indexes of the points whose code is not ok (none of them
+        masked); ``failed_outcomes``: (limit, value, detail, stop number) at those points."""
         self._solution = solution
         self._salts = salts
+        self._units = units
+        self._mask = mask
+        self._molality = molality
+        self._codes = codes
+        self._failed = failed
+        self._failed_outcomes = failed_outcomes
+        self._made = {}
+        self.shape = shape
+        self.molality = masked_result(molality, mask)
+        self.code = masked_result(codes, mask)
+
+    @classmethod
+    def _of_point(cls, solution, salts, outcome, units):
+        """The result of one point given as plain numbers, from its detailed outcome."""
+        molality, code, limit, value, detail, stop_number = outcome
+        self = cls.__new__(cls)
+        self._solution = solution
+        self._salts = salts
+        self._units = units
+        self._mask = None
         self._molality = molality
         self._codes = code
-        self._details = detail
-        self._limits = limit
-        self._values = value
-        self._mask = mask
-        self._note = None
-        self.molality = masked_result(molality, mask)
-        self.code = masked_result(code, mask)
-        self.ok = masked_result(code == _core.CODE_OK, mask)
-        self.status = masked_result(status_words(code, detail), mask)
-        self.stop_number = masked_result(stop_number, mask)
-        self.limit = masked_result(limit, mask)
-        self.value = masked_result(value, mask)
-        self.shape = shape
+        self._failed = None
+        self._failed_outcomes = (limit, value, detail, stop_number)
+        self.shape = ()
+        self.molality = molality
+        self.code = code
+        self._made = {"ok": code == _core.CODE_OK, "limit": limit, "value": value,
+                      "stop_number": stop_number,
+                      "status": str(_STATUS_TABLE[_FIRST_STOP + detail if code == _core.CODE_MATH_STOP
+                                                  else code])}
+        return self
+
+    def _made_once(self, name, make):
+        if name not in self._made:
+            self._made[name] = make()
+        return self._made[name]
+
+    def _dense(self, at, fill, dtype):
+        """An outcome of the failed points (failed_outcomes[at]) spread over the shape."""
+        if self._failed is None:
+            return self._failed_outcomes[at]
+        array = np.full(self.shape, fill, dtype=dtype)
+        array.flat[self._failed] = self._failed_outcomes[at]
+        return masked_result(array, self._mask)
+
+    @property
+    def ok(self):
+        return self._made_once("ok", lambda: masked_result(self._codes == _core.CODE_OK,
+                                                           self._mask))
+
+    @property
+    def limit(self):
+        return self._made_once("limit", lambda: self._dense(0, np.nan, np.float64))
+
+    @property
+    def value(self):
+        return self._made_once("value", lambda: self._dense(1, np.nan, np.float64))
+
+    @property
+    def stop_number(self):
+        return self._made_once("stop_number", lambda: self._dense(3, 0, np.int32))
+
+    def _status_index(self):
+        """The place of each point's words in the table of statuses: its code, or for a math
+        stop the place of that stop's words."""
+        index = self._codes.copy()
+        detail = self._failed_outcomes[2]
+        stopped = np.asarray(index.flat[self._failed] == _core.CODE_MATH_STOP)
+        if stopped.any():
+            index.flat[self._failed[stopped]] = _FIRST_STOP + detail[stopped]
+        return index
+
+    def _texts(self, index, table):
+        """A TextArray, or for a masked or 0-d call the array of str objects."""
+        if self._mask is None and self.shape != ():
+            return TextArray(index, table)
+        return masked_result(np.asarray(table[index], dtype=object), self._mask)
+
+    @property
+    def status(self):
+        return self._made_once("status", lambda: self._texts(self._status_index(), _STATUS_TABLE))
 
     @property
     def note(self):
-        if self._note is None:
-            self._note = masked_result(refusal_notes(
-                self._codes, self._details, self._limits, self._values, *self._units),
-                self._mask)
-        return self._note
+        return self._made_once("note", self._notes)
+
+    def _notes(self):
+        limit, value, detail, _ = self._failed_outcomes
+        if self._failed is None:
+            return refusal_notes(self._codes, detail, limit, value, *self._units).item()
+        where, texts = _core.refusal_note_table(self._codes.flat[self._failed], detail, limit,
+                                                value, *self._units)
+        index = np.zeros(self.shape, dtype=smallest_index_type(len(texts)))  # texts[0] is ''
+        index.flat[self._failed] = where
+        return self._texts(index, np.array(texts, dtype=object))
 
     @property
     def mole_fraction(self):
@@ -170,12 +265,13 @@ class Co2Solubility:
             text = f"Co2Solubility(molality={self.molality!r}, status={self.status!r}"
             return text + (f", note={self.note!r})" if self.note else ")")
         counts = {}
-        words = np.ravel(status_words(self._codes, self._details))
+        index = np.ravel(self._status_index())
         if self._mask is not None:
-            words = words[~np.ravel(self._mask)]
+            index = index[~np.ravel(self._mask)]
             counts["masked"] = int(np.count_nonzero(self._mask))
-        for word in words:
-            counts[word] = counts.get(word, 0) + 1
+        places, first, count = np.unique(index, return_index=True, return_counts=True)
+        for k in np.argsort(first):  # in the order the words first appear
+            counts[_STATUS_TABLE[places[k]]] = int(count[k])
         summary = ", ".join(f"{word}: {n}" for word, n in counts.items())
         return f"Co2Solubility(shape={self.shape}, {{{summary}}})"
 
@@ -290,6 +386,12 @@ def _warn_failures(function_name, solution, model, given_units, shape, outputs):
 
 _ERRORS = ("nan", "ignore", "raise")
 
+# Plain numbers go straight to the ufuncs' loops (one point, no numpy); anything else, and a
+# point without a number that must be warned of or raised, comes back None for the array
+# path, which says why: the two give the same numbers, warnings and errors.
+_scalar_molality = _core.scalar_molality
+_scalar_solubility = _core.scalar_solubility
+
 
 def _molality(function, solution, T_K, T_C, P_bar, P_MPa, salts, threads, errors):
     if errors not in _ERRORS:
@@ -308,12 +410,38 @@ def _molality(function, solution, T_K, T_C, P_bar, P_MPa, salts, threads, errors
     return masked_result(outputs[0], mask)
 
 
+_DETAIL_BLOCK = 65536
+
+
+def _points_at(array, shape, flat):
+    """The elements of ``array`` broadcast to ``shape`` at the flat indexes ``flat``, without
+    making the broadcast array."""
+    if shape == ():
+        return np.asarray(array).reshape(1)[flat]
+    return np.broadcast_to(array, shape)[np.unravel_index(flat, shape)]
+
+
 def _solubility(solution, T_K, T_C, P_bar, P_MPa, salts, threads):
-    model, shape, outputs, mask = _evaluate(solution, T_K, T_C, P_bar, P_MPa, salts, threads,
-                                            detail=True)
     units = ("T_K" if T_C is None else "T_C", "P_bar" if P_MPa is None else "P_MPa")
+    outcome = _scalar_solubility(solution.number, T_K, T_C, P_bar, P_MPa, threads,
+                                 *salts.values())
+    if outcome is not None:
+        return Co2Solubility._of_point(solution, list(salts.values()), outcome, units)
+    # The molality and code of every point; the details only of those without a molality,
+    # which are few in most calls, so that a large call holds little beyond its molalities.
+    model, shape, outputs, mask = _evaluate(solution, T_K, T_C, P_bar, P_MPa, salts, threads,
+                                            detail=False)
+    molality, codes = outputs
+    failed = np.flatnonzero(codes != _core.CODE_OK)
+    details = (np.empty(failed.size), np.empty(failed.size),
+               np.empty(failed.size, dtype=np.uint8), np.empty(failed.size, dtype=np.int32))
+    for start in range(0, failed.size, _DETAIL_BLOCK):  # a block at a time: little memory
+        at = failed[start:start + _DETAIL_BLOCK]
+        _, _, *block = solution.detail(*(_points_at(a, shape, at) for a in model.values()))
+        for whole, part in zip(details, block):
+            whole[start:start + at.size] = part
     return Co2Solubility(solution, [model[name] for name in solution.salt_names], shape,
-                         outputs, units, mask)
+                         molality, codes, failed, details, units, mask)
 
 
 _UNITS = """
@@ -387,6 +515,9 @@ def co2_molality(T_K=None, P_bar=None, m_NaCl=0.0, *, T_C=None, P_MPa=None, thre
     >>> karventolumis.co2_molality(T_C=np.arange(10, 100, 10), P_MPa=10).shape
     (9,)
     """
+    molality = _scalar_molality(0, T_K, T_C, P_bar, P_MPa, threads, errors, m_NaCl)
+    if molality is not None:
+        return molality
     return _molality(co2_molality, NACL, T_K, T_C, P_bar, P_MPa, {"m_NaCl": m_NaCl},
                      threads, errors)
 
@@ -424,6 +555,9 @@ def co2_molality_seawater(T_K=None, P_bar=None, salinity_permil=None, *, T_C=Non
     >>> karventolumis.co2_molality_seawater(298.15, 50.0, 35.0)
     1.04462580505612
     """
+    molality = _scalar_molality(1, T_K, T_C, P_bar, P_MPa, threads, errors, salinity_permil)
+    if molality is not None:
+        return molality
     return _molality(co2_molality_seawater, SEAWATER, T_K, T_C, P_bar, P_MPa,
                      {"salinity_permil": salinity_permil}, threads, errors)
 
@@ -459,6 +593,10 @@ def co2_molality_brine(T_K=None, P_bar=None, Na=0.0, K=0.0, Mg=0.0, Ca=0.0, Cl=0
     ...                                  Cl=1.34, SO4=0.02)
     0.8469078842474104
     """
+    molality = _scalar_molality(2, T_K, T_C, P_bar, P_MPa, threads, errors, Na, K, Mg, Ca, Cl,
+                                SO4)
+    if molality is not None:
+        return molality
     return _molality(co2_molality_brine, BRINE, T_K, T_C, P_bar, P_MPa,
                      {"Na": Na, "K": K, "Mg": Mg, "Ca": Ca, "Cl": Cl, "SO4": SO4},
                      threads, errors)

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "model/co2_solubility.h"
@@ -24,6 +25,7 @@
 #include "saturation_loops.h"
 #include "status_codes.h"
 #include "frame_points.h"
+#include "scalar_calls.h"
 #include "point_text/point_fields.h"
 #include "point_text/quoted_text.h"
 #include "point_text/decimal_range.h"
@@ -174,31 +176,64 @@ py::tuple saturation_words_of(int kind, double T_K, double m_CO2, const std::vec
     return py::make_tuple(words.status, words.note);
 }
 
-py::list refusal_notes(py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast> codes,
-                       py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast> details,
-                       py::array_t<double, py::array::c_style | py::array::forcecast> limits,
-                       py::array_t<double, py::array::c_style | py::array::forcecast> values,
-                       const std::string& temperature, const std::string& pressure) {
+using ByteArray = py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>;
+using DoubleArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+// The note of each point of equally long flat arrays (C order), in the units of the fields
+// the temperature and pressure were given as, handed to use(i, note) in order; `who` names
+// the caller in the errors.
+template <typename Use>
+void each_note(const char* who, const ByteArray& codes, const ByteArray& details,
+               const DoubleArray& limits, const DoubleArray& values,
+               const std::string& temperature, const std::string& pressure, Use use) {
     const auto t = field_named(temperature);
     const auto p = field_named(pressure);
     if (!t || quantity_of(*t) != PointField::T_K || !p || quantity_of(*p) != PointField::P_bar) {
-        throw py::value_error("refusal_notes: the temperature is T_K or T_C, the pressure "
-                              "P_bar or P_MPa");
+        throw py::value_error(std::string(who) + ": the temperature is T_K or T_C, the "
+                              "pressure P_bar or P_MPa");
     }
     const InputUnits units = units_of(*t, *p);
     const py::ssize_t n = codes.size();
     if (details.size() != n || limits.size() != n || values.size() != n) {
-        throw py::value_error("refusal_notes: the four arrays differ in size");
+        throw py::value_error(std::string(who) + ": the four arrays differ in size");
     }
     const std::uint8_t* c = codes.data();
     const std::uint8_t* d = details.data();
     const double* l = limits.data();
     const double* v = values.data();
-    py::list notes(n);
     for (py::ssize_t i = 0; i < n; ++i) {
-        notes[static_cast<std::size_t>(i)] = py::str(refusal_note(c[i], d[i], l[i], v[i], units));
+        use(i, c[i] == code_ok ? std::string() : refusal_note(c[i], d[i], l[i], v[i], units));
     }
+}
+
+py::list refusal_notes(const ByteArray& codes, const ByteArray& details, const DoubleArray& limits,
+                       const DoubleArray& values, const std::string& temperature,
+                       const std::string& pressure) {
+    py::list notes(codes.size());
+    each_note("refusal_notes", codes, details, limits, values, temperature, pressure,
+              [&](py::ssize_t i, const std::string& note) {
+                  notes[static_cast<std::size_t>(i)] = py::str(note);
+              });
     return notes;
+}
+
+// The notes of every point as (index, texts): each point's note is texts[index], '' (at 0)
+// for the points without one, so that a million points make one str per distinct note.
+py::tuple refusal_note_table(const ByteArray& codes, const ByteArray& details,
+                             const DoubleArray& limits, const DoubleArray& values,
+                             const std::string& temperature, const std::string& pressure) {
+    py::array_t<std::int32_t> index(codes.size());
+    std::int32_t* at = index.mutable_data();
+    std::vector<std::string> texts{std::string()};
+    std::unordered_map<std::string, std::int32_t> place{{std::string(), 0}};
+    each_note("refusal_note_table", codes, details, limits, values, temperature, pressure,
+              [&](py::ssize_t i, std::string&& note) {
+                  const auto [found, added] =
+                      place.try_emplace(std::move(note), static_cast<std::int32_t>(texts.size()));
+                  if (added) texts.push_back(found->first);
+                  at[i] = found->second;
+              });
+    return py::make_tuple(index, texts);
 }
 
 // A text read by the library's number rules, as the batch program reads its fields: a
@@ -414,6 +449,7 @@ PYBIND11_MODULE(_core, module) {
     module.attr("__version__") = KARVENTOLUMIS_VERSION;
     for (UfuncDefinition& d : definitions) module.attr(d.name) = make_ufunc(d);
     register_frame_points(module);
+    register_scalar_calls(module);
 
     module.attr("CODE_OK") = code_ok;
     module.attr("CODE_RANGE") = code_range;
@@ -467,6 +503,11 @@ PYBIND11_MODULE(_core, module) {
                "units of the fields the temperature and pressure were given as ('T_C at or "
                "above 260.05'); the reason for a malformed one; '' for the others. Flat "
                "arrays of equal size.");
+    module.def("refusal_note_table", &refusal_note_table, py::arg("codes"), py::arg("details"),
+               py::arg("limits"), py::arg("values"), py::arg("temperature") = "T_K",
+               py::arg("pressure") = "P_bar",
+               "(index, texts): the notes of refusal_notes as a table of the distinct texts, "
+               "'' first, and the place of each point's note in it (int32, flat).");
     module.def(
         "field_name",
         [](const std::string& name) -> py::object {

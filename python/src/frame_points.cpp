@@ -29,11 +29,21 @@ std::string float_repr(double value) {
     return repr;
 }
 
-// One column of the frame: a float64 array, or an object array of cells.
+// One column of the frame: a float64 array, or an object array of cells; its cells read
+// through a plain pointer and stride, without the checks of pybind11's accessors per cell.
 struct FrameColumn {
     py::array_t<double, py::array::forcecast> numbers;
     py::array objects;
     bool is_numbers = false;
+    const char* data = nullptr;
+    py::ssize_t stride = 0;
+
+    double number(py::ssize_t row) const {
+        return *reinterpret_cast<const double*>(data + row * stride);
+    }
+    PyObject* object(py::ssize_t row) const {
+        return *reinterpret_cast<PyObject* const*>(data + row * stride);
+    }
 };
 
 // A cell of an object column as the reader takes it. `keep` holds the words made here for
@@ -96,13 +106,20 @@ py::tuple read_frame_points(const std::vector<std::optional<std::string>>& label
     for (std::size_t i = 0; i < count; ++i) {
         if (!is_read(i)) continue;
         py::array column = py::reinterpret_borrow<py::array>(columns[i]);
+        if (column.ndim() != 1 || (rows >= 0 && column.shape(0) != rows)) {
+            throw py::value_error("read_frame_points: 1-D columns of one length");
+        }
+        rows = column.shape(0);
         if (column.dtype().kind() == 'O') {
             frame[i].objects = column;
+            frame[i].data = static_cast<const char*>(column.data());
+            frame[i].stride = column.strides(0);
         } else {
             frame[i].numbers = py::array_t<double, py::array::forcecast>(column);
             frame[i].is_numbers = true;
+            frame[i].data = reinterpret_cast<const char*>(frame[i].numbers.data());
+            frame[i].stride = frame[i].numbers.strides(0);
         }
-        rows = column.shape(0);
     }
     if (rows < 0) rows = 0;
 
@@ -132,16 +149,19 @@ py::tuple read_frame_points(const std::vector<std::optional<std::string>>& label
 
     std::vector<FieldCell> cells(count);
     std::vector<std::string> kept(count);
+    std::vector<std::size_t> read_columns;  // found once: field_at searches the fields
+    for (std::size_t i = 0; i < count; ++i) {
+        if (is_read(i)) read_columns.push_back(i);
+    }
     for (py::ssize_t row = 0; row < rows; ++row) {
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!is_read(i)) continue;
+        for (const std::size_t i : read_columns) {
             if (frame[i].is_numbers) {
-                const double x = frame[i].numbers.at(row);
+                const double x = frame[i].number(row);
                 cells[i] = x == x ? FieldCell{FieldCell::Kind::Number, {}, x}
                                   : FieldCell{FieldCell::Kind::Missing, {}, 0.0};
                 continue;
             }
-            PyObject* cell = *static_cast<PyObject**>(frame[i].objects.mutable_data(row));
+            PyObject* cell = frame[i].object(row);
             cells[i] = object_cell(cell, is_missing, real.ptr(), kept[i]);
         }
         // A saturation question read into a point, its target in the place of the pressure.
