@@ -73,7 +73,7 @@ HttpResponse post_co2(const HttpRequest& req) {
     const auto outcomes = evaluate_points(points.points);
     const auto saturations = evaluate_saturations(points.points);
     return response(200,
-                    points.is_array ? results_json(points.points, outcomes, points.malformed, saturations)
+                    points.is_array ? results_json(points.points, outcomes, saturations, points.malformed)
                                     : result_json(points.points[0], outcomes[0], saturations[0]),
                     json_type);
 }

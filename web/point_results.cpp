@@ -204,8 +204,8 @@ std::string result_json(const PointInput& point, const Co2Outcome& outcome,
 }
 
 std::string results_json(std::span<const PointInput> points, std::span<const Co2Outcome> outcomes,
-                         std::span<const MalformedPoint> malformed,
-                         std::span<const Co2SaturationOutcome> saturations) {
+                         std::span<const Co2SaturationOutcome> saturations,
+                         std::span<const MalformedPoint> malformed) {
     std::string out;
     out.reserve(outcomes.size() * bytes_per_result);
     JsonWriter w(out);

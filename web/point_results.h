@@ -44,17 +44,17 @@ std::string console_molality_text(double m_CO2);
 // with "message" and "refusal" as above for a refusal of the temperature or salt and
 // "message" for a math stop.
 std::string result_json(const PointInput& point, const Co2Outcome& outcome,
-                        const Co2SaturationOutcome& saturation = {});
+                        const Co2SaturationOutcome& saturation);
 
 // The array of the result objects of the points, in their order, with each malformed item
 // of the request in its place: {"status": "malformed", "note": its problem (the batch
 // program's words for a row it cannot read: `T_K: "30x0" is not a plain decimal number`),
 // "field": the field the problem is about, "m_CO2": null}.
-// `saturations` holds the outcome of each point of the inverse question in its place (empty
-// when no point asks it).
+// `outcomes` and `saturations` are those of evaluate_points and evaluate_saturations, one per
+// point: each point is answered from the one of the question it asks.
 std::string results_json(std::span<const PointInput> points, std::span<const Co2Outcome> outcomes,
-                         std::span<const MalformedPoint> malformed = {},
-                         std::span<const Co2SaturationOutcome> saturations = {});
+                         std::span<const Co2SaturationOutcome> saturations,
+                         std::span<const MalformedPoint> malformed = {});
 
 // A curve's answer: {"varied", "x", "points", "equations"}: x the range's texts, points the
 // result objects, equations for each point the coefficient sets the model uses there,
@@ -63,7 +63,7 @@ std::string results_json(std::span<const PointInput> points, std::span<const Co2
 // target given) has the saturation outcomes' objects, and its equations are those at the
 // saturation pressure (null where it was not answered).
 std::string curve_json(const CurvePoints& curve, std::span<const Co2Outcome> outcomes,
-                       std::span<const Co2SaturationOutcome> saturations = {});
+                       std::span<const Co2SaturationOutcome> saturations);
 
 // The table: header function,T_K,P_bar,m_NaCl,salinity_permil,Na,K,Mg,Ca,Cl,SO4,m_CO2,
 // status,note and one row per point; lines end in LF, a field with a comma or a quote is
@@ -73,6 +73,6 @@ std::string curve_json(const CurvePoints& curve, std::span<const Co2Outcome> out
 // the pressure and P_bar in the place of the molality, as the batch program's grid: the
 // header function,T_K,m_CO2,m_NaCl,...,SO4,P_bar,status,note.
 std::string result_csv(std::span<const PointInput> points, std::span<const Co2Outcome> outcomes,
-                       std::span<const Co2SaturationOutcome> saturations = {});
+                       std::span<const Co2SaturationOutcome> saturations);
 
 }  // namespace karventolumis::web

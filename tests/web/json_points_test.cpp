@@ -160,7 +160,7 @@ std::string seen(const std::variant<PointsRequest, RequestError>& read) {
                std::to_string(e->index) + ": " + e->message;
     const PointsRequest& r = std::get<PointsRequest>(read);
     std::string text = r.is_array ? "array " : "object ";
-    text += results_json(r.points, evaluate_points(r.points), r.malformed);
+    text += results_json(r.points, evaluate_points(r.points), evaluate_saturations(r.points), r.malformed);
     // The texts as given, which a table in the request's units writes.
     for (const PointInput& p : r.points) text += "\n" + p.T_text + " " + p.P_text;
     return text;
@@ -199,6 +199,12 @@ std::vector<std::string> kinds_of_bodies() {
         R"({"function":1,"T_K":300,"P_bar":1e-320,"m_NaCl":123456789012345678901234567890})",
         R"({"FUNCTION":1,"t_k":"300","p_bar":"1","M_NACL":"0"})",
         R"({"\u0066unction":1,"T_K":"300","P_bar":"1","m_NaCl":"0"})",
+        // the saturation pressure: the target in place of the pressure, alone and among points
+        R"({"function":"1","T_C":"60","m_NaCl":"1.5","m_CO2":"0.7"})",
+        "[" + nacl + R"(,{"function":2,"T_K":300,"salinity_permil":35,"M_CO2":0.5},{"function":"1","T_K":"300","m_NaCl":"0","m_CO2":"-1"}])",
+        R"([{"function":"1","T_K":"300","m_NaCl":"0","m_CO2":"0,5"},{"function":"1","T_K":"300","m_NaCl":"0","m_CO2":""}])",
+        R"({"function":"1","T_K":"300","P_bar":"10","m_NaCl":"0","m_CO2":"0.5"})",
+        R"({"function":"1","T_K":"300","m_NaCl":"0","m_CO2":"0.5","m_co2":"0.6"})",
         // not JSON
         "", " ", "{", "[", "[1,", "nul", "{\"a\":}", "{} x", "[]]", "[1 2]", "{'a':1}", "{\"a\" 1}",
         "[1e400]", "{\"a\":{\"T_K\":-1e999}}", "\"\\ud800\"", "[\"a\tb\"]", "[01]", "[" + nacl + ",]",
@@ -320,7 +326,7 @@ TEST(ReadPointsJson, MalformedPointsOfAnArrayInTheirPlaces) {
     ASSERT_TRUE(std::holds_alternative<PointsRequest>(read)) << seen(read);
     const PointsRequest& request = std::get<PointsRequest>(read);
     ASSERT_EQ(request.points.size(), 2u);
-    const auto answer = json::parse(results_json(request.points, evaluate_points(request.points), request.malformed));
+    const auto answer = json::parse(results_json(request.points, evaluate_points(request.points), evaluate_saturations(request.points), request.malformed));
     ASSERT_EQ(answer.size(), 5u);
     const json malformed[] = {
         {{"status", "malformed"}, {"note", "T_K: \"30x0\" is not a plain decimal number"}, {"field", "T_K"}, {"m_CO2", nullptr}},
@@ -342,14 +348,14 @@ TEST(ReadPointsJson, MalformedPointsOfAnArrayInTheirPlaces) {
     // Malformed at the ends, and every point malformed.
     const auto ends = read_points_json("[" + bad_text + "," + nacl + "," + bad_text + "]");
     const PointsRequest& e = std::get<PointsRequest>(ends);
-    const auto ends_answer = json::parse(results_json(e.points, evaluate_points(e.points), e.malformed));
+    const auto ends_answer = json::parse(results_json(e.points, evaluate_points(e.points), evaluate_saturations(e.points), e.malformed));
     ASSERT_EQ(ends_answer.size(), 3u);
     EXPECT_EQ(ends_answer[0]["status"], "malformed");
     EXPECT_EQ(ends_answer[1]["status"], "ok");
     EXPECT_EQ(ends_answer[2]["status"], "malformed");
     const auto all = read_points_json("[" + bad_text + "," + twice + "]");
     const PointsRequest& a = std::get<PointsRequest>(all);
-    EXPECT_EQ(json::parse(results_json(a.points, evaluate_points(a.points), a.malformed)).size(), 2u);
+    EXPECT_EQ(json::parse(results_json(a.points, evaluate_points(a.points), evaluate_saturations(a.points), a.malformed)).size(), 2u);
 
     const struct {
         const char* name;

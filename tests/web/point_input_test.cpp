@@ -15,7 +15,7 @@ namespace {
 
 // A result's text read back as JSON.
 nlohmann::json parsed_result(const PointInput& point, const Co2Outcome& outcome) {
-    return nlohmann::json::parse(result_json(point, outcome));
+    return nlohmann::json::parse(result_json(point, outcome, {}));
 }
 
 PointInput read_ok(const FieldTexts& fields) {
@@ -113,7 +113,7 @@ TEST(PointResults, RefusalsCarryTheConsolesWordsAndTheLimit) {
 TEST(PointResults, CsvHasTheBatchColumnsAndShortestMolality) {
     const PointInput p = read_ok({{"function", "1"}, {"T_K", "323.15"}, {"P_bar", "100"}, {"m_NaCl", "1"}});
     const auto outcomes = evaluate_points(std::span(&p, 1));
-    const std::string csv = result_csv(std::span(&p, 1), outcomes);
+    const std::string csv = result_csv(std::span(&p, 1), outcomes, evaluate_saturations(std::span(&p, 1)));
     const std::string m = shortest_text(outcomes[0].molality);
     EXPECT_EQ(csv, "function,T_K,P_bar,m_NaCl,salinity_permil,Na,K,Mg,Ca,Cl,SO4,m_CO2,status,note\n"
                    "1,323.15,100,1,,,,,,,," + m + ",ok,\n");
@@ -150,7 +150,8 @@ TEST(PointResults, NotesSpeakInTheUnitsOfTheInput) {
         const auto o = evaluate_points(std::span(&p, 1));
         const auto j = parsed_result(p, o[0]);
         EXPECT_EQ(j["note"], c.note);
-        EXPECT_NE(result_csv(std::span(&p, 1), o).find(c.note), std::string::npos) << c.note;
+        EXPECT_NE(result_csv(std::span(&p, 1), o, evaluate_saturations(std::span(&p, 1))).find(c.note), std::string::npos)
+            << c.note;
     }
 }
 

@@ -206,11 +206,11 @@ TEST(ResultJson, WritesTheBytesTheTreeWrote) {
     const auto cases = point_cases();
     for (std::size_t i = 0; i < points.size(); ++i) {
         const std::string expected = reference_text(reference_result(points[i], outcomes[i]));
-        EXPECT_EQ(result_json(points[i], outcomes[i]), expected) << cases[i].name;
+        EXPECT_EQ(result_json(points[i], outcomes[i], {}), expected) << cases[i].name;
         reference.push_back(reference_result(points[i], outcomes[i]));
     }
-    EXPECT_EQ(results_json(points, outcomes), reference_text(reference));
-    EXPECT_EQ(results_json({}, {}), "[]");
+    EXPECT_EQ(results_json(points, outcomes, evaluate_saturations(points)), reference_text(reference));
+    EXPECT_EQ(results_json({}, {}, {}), "[]");
 
     // Every kind of outcome is in the table, so none goes unchecked.
     std::set<Co2Status> seen;
@@ -249,7 +249,9 @@ TEST(ResultJson, CurvesWriteTheBytesTheTreeWrote) {
         }
         const CurvePoints& curve = std::get<CurvePoints>(read);
         const auto outcomes = evaluate_points(curve.points);
-        EXPECT_EQ(curve_json(curve, outcomes), reference_text(reference_curve(curve, outcomes))) << c.name;
+        EXPECT_EQ(curve_json(curve, outcomes, evaluate_saturations(curve.points)),
+                  reference_text(reference_curve(curve, outcomes)))
+            << c.name;
     }
 }
 
