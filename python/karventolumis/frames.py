@@ -60,8 +60,8 @@ def evaluate(frame, *, threads=1):
         row that cannot be read) and ``note`` (which limit a refused row met, or what
         makes a row malformed, such as 'T_K: no value'; '' otherwise), status and note as
         pandas categories of those texts, sorted (for the molality; the saturation
-        pressures below give them as str objects). The input's columns are shared with the
-        new frame, not copied (the input is not changed). The results of an
+        pressures below give them as str objects). The input's columns are copied into the
+        new frame, so that changing one frame never changes the other. The results of an
         earlier run in the input, m_CO2, status and note side by side (with its extras
         after them), are replaced where they stand. A lone column of one of those names
         (a sample's own note) is the table's, kept as it is, as the batch program echoes
@@ -138,9 +138,9 @@ def evaluate(frame, *, threads=1):
     if begin is None:
         # A column of the table's own that bears a result's name (a note on the sample) is
         # echoed, as the batch program echoes it: the frame then has two columns of that
-        # name, the table's first. The input's columns are shared, not copied (copying a
-        # million rows of text costs as much as reading them), and the input is not changed.
-        result = frame.copy(deep=False)
+        # name, the table's first. The input's columns are copied: a frame that shared them
+        # would write an edit of its cells (result.loc[0, "T_K"] = ...) into the user's input.
+        result = frame.copy()
         for name, column in new.items():
             result.insert(len(result.columns), name, column, allow_duplicates=True)
         return result

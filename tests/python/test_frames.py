@@ -134,6 +134,19 @@ def test_other_columns_and_the_index_are_kept_and_a_lone_result_name_echoed():
     assert len(k.evaluate(frame.iloc[:0])) == 0
 
 
+@pytest.mark.parametrize("columns", [
+    {"function": [1, 1], "T_K": [300.0, 320.0], "P_bar": 100.0, "m_NaCl": [0.0, 1.0]},
+    {"function": ["1", "1"], "T_K": ["300", "320"], "P_bar": ["100", "100"], "m_NaCl": ["0", "1"]},
+], ids=["numbers", "texts"])
+def test_an_edit_of_the_result_leaves_the_input_as_it_was(columns):
+    frame = pd.DataFrame(columns)
+    before = frame.copy()
+    result = k.evaluate(frame)
+    result.loc[0, "T_K"] = result.loc[1, "T_K"]
+    result.loc[1, "m_NaCl"] = result.loc[0, "m_NaCl"]
+    pd.testing.assert_frame_equal(frame, before)
+
+
 def test_thread_counts_give_the_same_table():
     rng = np.random.default_rng(3)
     n = 40_000
