@@ -1,5 +1,6 @@
 """Shared fixtures: the programs the package is compared with, found through the
-environment that CTest sets (KARVENTOLUMIS_CALCULATOR, KARVENTOLUMIS_BATCH)."""
+environment that CTest sets (KARVENTOLUMIS_CALCULATOR, KARVENTOLUMIS_BATCH,
+KARVENTOLUMIS_WEB)."""
 
 import os
 import pathlib
@@ -31,6 +32,20 @@ def batch():
         return done.returncode, done.stdout.decode(), done.stderr.decode()
 
     return run
+
+
+@pytest.fixture(scope="module")
+def server():
+    """The web server on a free loopback port, for a module's tests; its address."""
+    program = _program("KARVENTOLUMIS_WEB")
+    process = subprocess.Popen([str(program), "--host", "127.0.0.1", "--port", "0"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        line = process.stdout.readline()
+        yield line[line.index("http://127.0.0.1:"):].split()[0].rstrip("/")
+    finally:
+        process.terminate()
+        process.wait(timeout=10)
 
 
 @pytest.fixture(scope="session")

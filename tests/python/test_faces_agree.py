@@ -73,19 +73,6 @@ def results(output):
     return [(r["m_CO2"], r["status"], r["note"]) for r in rows]
 
 
-@pytest.fixture(scope="module")
-def server():
-    process = subprocess.Popen([WEB, "--host", "127.0.0.1", "--port", "0"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    try:
-        line = process.stdout.readline()
-        base = line[line.index("http://127.0.0.1:"):].split()[0].rstrip("/")
-        yield base
-    finally:
-        process.terminate()
-        process.wait(timeout=10)
-
-
 def web_refusal(base, row):
     """The web server's message refusing a point of one row; the fields that every point
     has are sent even when empty, as a form sends them."""

@@ -23,18 +23,6 @@ pytestmark = pytest.mark.skipif(not WEB or not BATCH,
 BRINE = ("Na", "K", "Mg", "Ca", "Cl", "SO4")
 
 
-@pytest.fixture(scope="module")
-def server():
-    process = subprocess.Popen([WEB, "--host", "127.0.0.1", "--port", "0"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    try:
-        line = process.stdout.readline()
-        yield line[line.index("http://127.0.0.1:"):].split()[0].rstrip("/")
-    finally:
-        process.terminate()
-        process.wait(timeout=10)
-
-
 def post(base, body):
     request = urllib.request.Request(base + "/api/co2", data=json.dumps(body).encode(),
                                      headers={"Content-Type": "application/json"})
