@@ -53,12 +53,18 @@ std::optional<ColumnSpan> earlier_results(const Names& names) {
 
 // The results of an earlier run that answered saturation pressures, in a table read again
 // for the forward question: status and note right behind the P_bar or P_MPa column that
-// holds the answers, now the table's pressure. The first such pair; nothing when there is
-// none.
+// holds the answers, now the table's pressure, in a table that holds the target m_CO2
+// before them, as every such answer does. The first such pair; nothing when there is none.
+// Without the target, a status and a note after the pressure are the table's own (the
+// state of a sample and a remark on it) and echoed.
 template <class Names>
 std::optional<ColumnSpan> earlier_saturation_results(const Names& names) {
     const std::size_t count = std::size(names);
-    for (std::size_t begin = 1; begin + 2 <= count; ++begin) {
+    std::size_t target = count;
+    for (std::size_t i = 0; i < count && target == count; ++i) {
+        if (same_field_name(target_field.name, names[i])) target = i;
+    }
+    for (std::size_t begin = target + 2; begin + 2 <= count; ++begin) {
         const auto pressure = field_named(names[begin - 1]);
         if (pressure && quantity_of(*pressure) == PointField::P_bar &&
             same_field_name(result_names[1], names[begin]) &&

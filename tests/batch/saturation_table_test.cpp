@@ -205,6 +205,23 @@ TEST(SaturationTable, FedBackGivesAtLeastEveryTarget) {
     }
 }
 
+// A status and a note of the table's own after its pressure, in a table that holds no
+// target: the state of a sample and a remark on it, echoed as any column, the results after
+// them; only an answer of saturation pressures (its target m_CO2 before them) has them
+// replaced.
+TEST(SaturationTable, AStatusAndNoteOfTheTablesOwnAfterThePressureAreEchoed) {
+    const testing::ProgramRun run =
+        run_batch({"-"}, "function,T_K,P_bar,status,note,m_NaCl\n1,323.15,100,fresh,well A-1,1\n");
+    const Csv out = read_csv(run.standard_output);
+    ASSERT_EQ(out.rows.size(), 1u) << run.standard_output;
+    EXPECT_EQ(out.header, (std::vector<std::string>{"function", "T_K", "P_bar", "status", "note", "m_NaCl",
+                                                    "m_CO2", "status", "note"}));
+    EXPECT_EQ(out.rows[0][3], "fresh");
+    EXPECT_EQ(out.rows[0][4], "well A-1");
+    EXPECT_EQ(out.rows[0][7], "ok");
+    EXPECT_EQ(run.standard_error.find("earlier run"), std::string::npos) << run.standard_error;
+}
+
 // Random points of the three solutions, as the library's own tests draw them: T uniform
 // in the range, the pressure log-uniform between the ends of the valid range, the target
 // m(P) or m(P) moved by up to a thousandth.
