@@ -96,7 +96,8 @@ def batch_answers(points, tmp_path):
 
 
 def test_the_same_question_gives_the_same_pressure_in_every_face(server, tmp_path):
-    points = questions(server, 3000)
+    # 3,000 questions in every test run; a sweep asks for more (100,000 in bench/README.md).
+    points = questions(server, int(os.environ.get("KARVENTOLUMIS_SATURATION_POINTS", "3000")))
     from_web = post_in_parts(server, points)
     from_python = python_answers(points)
     web_P = np.array([np.nan if a["P_bar"] is None else a["P_bar"] for a in from_web])
