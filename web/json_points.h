@@ -10,25 +10,11 @@
 
 #include <string_view>
 #include <variant>
-#include <vector>
 
-#include "web/point_input.h"
+#include "web/points_request.h"
 #include "web/request_errors.h"
 
 namespace karventolumis::web {
-
-// An item of the array that is no point: its place and its problem (its words without the
-// place, as a batch row's note).
-struct MalformedPoint {
-    std::size_t index = 0;
-    RequestError problem;
-};
-
-struct PointsRequest {
-    bool is_array = false;
-    std::vector<PointInput> points;         // the points read, in their order
-    std::vector<MalformedPoint> malformed;  // the items that are not, by their place
-};
 
 // A plain body (web/plain_json_points.h) is read at the speed of its bytes; any other by
 // read_points_json_by_events, to the same points.

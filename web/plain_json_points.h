@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "web/json_points.h"
+#include "web/points_request.h"
 
 namespace karventolumis::web {
 

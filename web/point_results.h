@@ -8,7 +8,7 @@
 
 #include "model/co2_solubility.h"
 #include "web/curve_points.h"
-#include "web/json_points.h"
+#include "web/points_request.h"
 #include "web/point_input.h"
 
 namespace karventolumis::web {
