@@ -9,14 +9,9 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import http from "node:http";
 import net from "node:net";
-import { startServer, launchBrowser } from "./web_support.mjs";
+import { startServer, launchBrowser, exitUnlessPlaywright } from "./web_support.mjs";
 
-try {
-  await import("playwright-core");
-} catch {
-  console.log("SKIPPED: playwright-core is not installed (run npm ci at the top of the repository)");
-  process.exit(77);
-}
+await exitUnlessPlaywright();
 
 let server;
 let foreign;

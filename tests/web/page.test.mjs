@@ -5,15 +5,10 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { startServer, launchBrowser, consoleMolality, consoleOutput, runBatch } from "./web_support.mjs";
+import { startServer, launchBrowser, consoleMolality, consoleOutput, runBatch, exitUnlessPlaywright } from "./web_support.mjs";
 import { pageAtPoint, pageFilesHash, screenshotHashPath } from "./web_screenshot.mjs";
 
-try {
-  await import("playwright-core");
-} catch {
-  console.log("SKIPPED: playwright-core is not installed (run npm ci at the top of the repository)");
-  process.exit(77);
-}
+await exitUnlessPlaywright();
 
 let server;
 let browser;

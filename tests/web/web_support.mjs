@@ -39,6 +39,17 @@ export function startServer() {
   });
 }
 
+// Ends a browser test as skipped (exit 77, which CTest reports as skipped) when
+// playwright-core is not installed.
+export async function exitUnlessPlaywright() {
+  try {
+    await import("playwright-core");
+  } catch {
+    console.log("SKIPPED: playwright-core is not installed (run npm ci at the top of the repository)");
+    process.exit(77);
+  }
+}
+
 // Chromium with a fresh profile; nothing in the background reaches the network. `args`:
 // more command-line switches (a host resolver rule).
 export async function launchBrowser(args = []) {
